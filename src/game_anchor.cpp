@@ -1,0 +1,1 @@
+// Keeps the game library non-empty while a subsystem folder has no sources yet.

@@ -1,0 +1,243 @@
+#pragma once
+// Field codecs and argument conversions for the engine's value types.
+// Included by Reflection.h.
+
+#include <cmath>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+std::string jsonTypeName(const Json& j);
+
+template <class T>
+struct PlainCodec {
+  static void bindSite(T&, const RefSite&) {}
+  static bool isEmpty(const T&) { return false; }
+  static void remap(T&, const RefRemap&) {}
+};
+
+template <>
+struct Codec<bool> : PlainCodec<bool> {
+  static void read(const Json& j, bool& v, FieldReader& r) {
+    if (!j.is_boolean()) return r.error("expected a boolean, got " + jsonTypeName(j));
+    v = j.get<bool>();
+  }
+  static Json write(bool v) { return v; }
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> : PlainCodec<T> {
+  static void read(const Json& j, T& v, FieldReader& r) {
+    if (!j.is_number_integer()) return r.error("expected an integer, got " + jsonTypeName(j));
+    auto x = j.get<long long>();
+    if (x < static_cast<long long>(std::numeric_limits<T>::min()) ||
+        x > static_cast<long long>(std::numeric_limits<T>::max()))
+      return r.error("integer out of range");
+    v = static_cast<T>(x);
+  }
+  static Json write(T v) { return v; }
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> : PlainCodec<T> {
+  static void read(const Json& j, T& v, FieldReader& r) {
+    if (!j.is_number()) return r.error("expected a number, got " + jsonTypeName(j));
+    double d = j.get<double>();
+    if (!std::isfinite(d)) return r.error("expected a finite number");
+    v = static_cast<T>(d);
+  }
+  static Json write(T v) { return v; }
+};
+
+template <>
+struct Codec<std::string> : PlainCodec<std::string> {
+  static void read(const Json& j, std::string& v, FieldReader& r) {
+    if (!j.is_string()) return r.error("expected a text, got " + jsonTypeName(j));
+    v = j.get<std::string>();
+  }
+  static Json write(const std::string& v) { return v; }
+};
+
+bool readFloats(const Json& j, float* out, size_t n, FieldReader& r);
+
+template <glm::length_t N>
+struct Codec<glm::vec<N, float, glm::defaultp>> : PlainCodec<glm::vec<N, float, glm::defaultp>> {
+  using V = glm::vec<N, float, glm::defaultp>;
+  static void read(const Json& j, V& v, FieldReader& r) {
+    float f[N];
+    if (readFloats(j, f, N, r))
+      for (glm::length_t i = 0; i < N; ++i) v[i] = f[i];
+  }
+  static Json write(const V& v) {
+    Json a = Json::array();
+    for (glm::length_t i = 0; i < N; ++i) a.push_back(v[i]);
+    return a;
+  }
+};
+
+// Rotations are authored as Euler angles in degrees [x, y, z].
+template <>
+struct Codec<glm::quat> : PlainCodec<glm::quat> {
+  static void read(const Json& j, glm::quat& q, FieldReader& r);
+  static Json write(const glm::quat& q);
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+  static void read(const Json& j, std::vector<T>& v, FieldReader& r) {
+    if (!j.is_array()) return r.error("expected an array, got " + jsonTypeName(j));
+    // Sized once before reading: deferred reference fills keep element addresses.
+    v.clear();
+    v.resize(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      r.push("[" + std::to_string(i) + "]");
+      Codec<T>::read(j[i], v[i], r);
+      r.pop();
+    }
+  }
+  static Json write(const std::vector<T>& v) {
+    Json a = Json::array();
+    for (const auto& e : v) a.push_back(Codec<T>::write(e));
+    return a;
+  }
+  static bool isEmpty(const std::vector<T>&) { return false; }
+  static void bindSite(std::vector<T>&, const RefSite&) {}
+  static void remap(std::vector<T>& v, const RefRemap& m) {
+    for (auto& e : v) Codec<T>::remap(e, m);
+  }
+};
+
+template <class T>
+struct Codec<Ref<T>> {
+  static void read(const Json& j, Ref<T>& v, FieldReader& r) {
+    v.reset();
+    v.setSite(r.site());
+    if (j.is_null()) return;
+    if (!j.is_string()) return r.error("expected an object path, got " + jsonTypeName(j));
+    const std::type_info* want = nullptr;
+    if constexpr (!std::is_same_v<T, SceneObject> && !std::is_same_v<T, Object>) want = &typeid(T);
+    Ref<T>* slot = &v;
+    r.resolve(j.get<std::string>(), want, [slot, &r](Object* o) {
+      if (!o) return;
+      if (T* t = dynamic_cast<T*>(o)) {
+        slot->reset(t);
+      } else if (SceneObject* so = asSceneObject(o)) {
+        if constexpr (std::is_base_of_v<Component, T>) {
+          if (T* c = so->getComponent<T>()) return slot->reset(c);
+        }
+        r.error("the referenced object has no component of the wanted type");
+      }
+    });
+  }
+  static Json write(const Ref<T>& v) { return v ? Json(pathOf(v.get())) : Json(nullptr); }
+  static bool isEmpty(const Ref<T>& v) { return !v; }
+  static void bindSite(Ref<T>& v, const RefSite& site) {
+    if (!v.site()) v.setSite(site);
+  }
+  static void remap(Ref<T>& v, const RefRemap& m) {
+    if (T* t = v.get()) v.reset(dynamic_cast<T*>(m(t)));
+  }
+};
+
+template <ReflectedRecord T>
+struct Codec<T> {
+  static void read(const Json& j, T& v, FieldReader& r) {
+    readFields(recordFields<T>(), &v, j, r, "record");
+  }
+  static Json write(const T& v) { return writeFields(recordFields<T>(), &v); }
+  static bool isEmpty(const T&) { return false; }
+  static void bindSite(T&, const RefSite&) {}
+  static void remap(T& v, const RefRemap& m) {
+    for (auto& f : recordFields<T>()) f.remap(&v, m);
+  }
+};
+
+// Enumerations read from their names: specialise EnumNames<E> with a
+// `static constexpr std::pair<E, const char*> values[]`.
+template <class E>
+struct EnumNames;
+
+template <class E>
+struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> : PlainCodec<E> {
+  static void read(const Json& j, E& v, FieldReader& r) {
+    if (j.is_string()) {
+      for (auto& [value, name] : EnumNames<E>::values)
+        if (j.get<std::string>() == name) {
+          v = value;
+          return;
+        }
+      return r.error("unknown value \"" + j.get<std::string>() + "\"");
+    }
+    r.error("expected a name, got " + jsonTypeName(j));
+  }
+  static Json write(E v) {
+    for (auto& [value, name] : EnumNames<E>::values)
+      if (value == v) return name;
+    return static_cast<int>(v);
+  }
+};
+
+template <>
+struct Codec<SceneEvent> {
+  static void read(const Json& j, SceneEvent& e, FieldReader& r);
+  static Json write(const SceneEvent& e);
+  static bool isEmpty(const SceneEvent&) { return false; }
+  static void bindSite(SceneEvent&, const RefSite&) {}
+  static void remap(SceneEvent& e, const RefRemap& m);
+};
+
+// ---- operation arguments ----------------------------------------------------
+
+template <>
+struct ArgTraits<bool> {
+  static constexpr ArgKind kind = ArgKind::Bool;
+  static const std::type_info* componentType() { return nullptr; }
+  static bool from(const Value& v) { return std::get<bool>(v); }
+};
+template <>
+struct ArgTraits<int> {
+  static constexpr ArgKind kind = ArgKind::Int;
+  static const std::type_info* componentType() { return nullptr; }
+  static int from(const Value& v) { return std::get<int>(v); }
+};
+template <>
+struct ArgTraits<float> {
+  static constexpr ArgKind kind = ArgKind::Float;
+  static const std::type_info* componentType() { return nullptr; }
+  static float from(const Value& v) { return std::get<float>(v); }
+};
+template <>
+struct ArgTraits<std::string> {
+  static constexpr ArgKind kind = ArgKind::Text;
+  static const std::type_info* componentType() { return nullptr; }
+  static std::string from(const Value& v) { return std::get<std::string>(v); }
+};
+template <>
+struct ArgTraits<SceneObject*> {
+  static constexpr ArgKind kind = ArgKind::Object;
+  static const std::type_info* componentType() { return nullptr; }
+  static SceneObject* from(const Value& v) { return asSceneObject(liveTarget(v)); }
+};
+template <class T>
+struct ArgTraits<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+  static constexpr ArgKind kind = ArgKind::Object;
+  static const std::type_info* componentType() { return &typeid(T); }
+  static T* from(const Value& v) {
+    Object* o = liveTarget(v);
+    if (T* t = dynamic_cast<T*>(o)) return t;
+    if (SceneObject* so = asSceneObject(o)) return so->getComponent<T>();
+    return nullptr;
+  }
+};
+template <class T>
+struct ArgTraits<Ref<T>> {
+  static constexpr ArgKind kind = ArgKind::Object;
+  static const std::type_info* componentType() { return ArgTraits<T*>::componentType(); }
+  static Ref<T> from(const Value& v) { return Ref<T>(ArgTraits<T*>::from(v)); }
+};
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#include "platform/Scene.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace engine {
+
+Scene::~Scene() { roots_.clear(); }
+
+SceneObject* Scene::find(std::string_view path) const {
+  auto slash = path.find('/');
+  auto head = path.substr(0, slash);
+  for (auto& r : roots_) {
+    if (r->name() != head || r->destroying()) continue;
+    if (slash == std::string_view::npos) return r.get();
+    if (SceneObject* found = r->find(path.substr(slash + 1))) return found;
+  }
+  return nullptr;
+}
+
+void Scene::attachRoot(std::unique_ptr<SceneObject> object, size_t index) {
+  SceneObject* o = object.get();
+  o->parent_ = nullptr;
+  std::function<void(SceneObject&)> setScene = [&](SceneObject& x) {
+    x.scene_ = this;
+    for (auto& ch : x.children_) setScene(*ch);
+  };
+  setScene(*o);
+  index = std::min(index, roots_.size());
+  roots_.insert(roots_.begin() + static_cast<std::ptrdiff_t>(index), std::move(object));
+}
+
+std::unique_ptr<SceneObject> Scene::detachRoot(SceneObject* object) {
+  auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& p) { return p.get() == object; });
+  if (it == roots_.end()) return nullptr;
+  auto owned = std::move(*it);
+  roots_.erase(it);
+  return owned;
+}
+
+}  // namespace engine

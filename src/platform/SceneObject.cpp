@@ -1,0 +1,176 @@
+#include "platform/SceneObject.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/Component.h"
+#include "platform/Engine.h"
+#include "platform/Reflection.h"
+#include "platform/Scene.h"
+
+namespace engine {
+
+SceneObject::SceneObject(Engine& engine, std::string name)
+    : engine_(&engine), name_(std::move(name)) {}
+
+SceneObject::~SceneObject() {
+  markDead();
+  // Children before components, components in reverse order of creation.
+  children_.clear();
+  while (!components_.empty()) components_.pop_back();
+}
+
+bool SceneObject::activeInHierarchy() const {
+  for (const SceneObject* o = this; o; o = o->parent_)
+    if (!o->active_) return false;
+  return !destroying_;
+}
+
+void SceneObject::setActive(bool active) {
+  if (active_ == active) return;
+  const bool parentActive = !parent_ || parent_->activeInHierarchy();
+  active_ = active;
+  if (!parentActive || destroying_ || !scene_) return;
+  if (active)
+    engine_->activateSubtree(*this);
+  else
+    engine_->deactivateSubtree(*this);
+}
+
+bool SceneObject::isDescendantOf(const SceneObject* ancestor) const {
+  for (const SceneObject* o = parent_; o; o = o->parent_)
+    if (o == ancestor) return true;
+  return false;
+}
+
+void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
+  if (parent == parent_) return;
+  if (parent == this || (parent && parent->isDescendantOf(this))) return;  // would make a cycle
+  const glm::vec3 worldPos = position();
+  const glm::quat worldRot = rotation();
+  const glm::vec3 worldScale = lossyScale();
+  const bool wasActive = activeInHierarchy();
+
+  std::unique_ptr<SceneObject> self =
+      parent_ ? parent_->detachChild(this) : (scene_ ? scene_->detachRoot(this) : nullptr);
+  if (!self) return;
+  if (parent) {
+    parent->attachChild(std::move(self), parent->children_.size());
+  } else {
+    scene_->attachRoot(std::move(self), scene_->roots_.size());
+  }
+  if (keepWorldPose) {
+    setPositionAndRotation(worldPos, worldRot);
+    const glm::vec3 ps = parent ? parent->lossyScale() : glm::vec3(1.0f);
+    localScale_ = worldScale / glm::max(ps, glm::vec3(1e-6f));
+  }
+  const bool nowActive = activeInHierarchy();
+  if (wasActive != nowActive) {
+    if (nowActive)
+      engine_->activateSubtree(*this);
+    else
+      engine_->deactivateSubtree(*this);
+  }
+}
+
+
+void SceneObject::attachChild(std::unique_ptr<SceneObject> child, size_t index) {
+  SceneObject* c = child.get();
+  c->parent_ = this;
+  std::function<void(SceneObject&)> setScene = [&](SceneObject& o) {
+    o.scene_ = scene_;
+    for (auto& ch : o.children_) setScene(*ch);
+  };
+  setScene(*c);
+  index = std::min(index, children_.size());
+  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+}
+
+std::unique_ptr<SceneObject> SceneObject::detachChild(SceneObject* child) {
+  auto it = std::find_if(children_.begin(), children_.end(),
+                         [&](auto& p) { return p.get() == child; });
+  if (it == children_.end()) return nullptr;
+  auto owned = std::move(*it);
+  children_.erase(it);
+  owned->parent_ = nullptr;
+  return owned;
+}
+
+SceneObject* SceneObject::find(std::string_view path) const {
+  const SceneObject* cur = this;
+  while (!path.empty() && cur) {
+    auto slash = path.find('/');
+    auto part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    const SceneObject* next = nullptr;
+    for (auto& c : cur->children_)
+      if (c->name_ == part && !c->destroying_) {
+        next = c.get();
+        break;
+      }
+    cur = next;
+  }
+  return const_cast<SceneObject*>(cur);
+}
+
+std::string SceneObject::path() const {
+  std::string p = name_;
+  for (const SceneObject* o = parent_; o; o = o->parent_) p = o->name_ + "/" + p;
+  return p;
+}
+
+glm::mat4 SceneObject::localToWorld() const {
+  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                glm::scale(glm::mat4(1.0f), localScale_);
+  return parent_ ? parent_->localToWorld() * m : m;
+}
+
+glm::vec3 SceneObject::position() const {
+  if (!parent_) return localPosition_;
+  return glm::vec3(parent_->localToWorld() * glm::vec4(localPosition_, 1.0f));
+}
+
+glm::quat SceneObject::rotation() const {
+  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+}
+
+glm::vec3 SceneObject::lossyScale() const {
+  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+
+void SceneObject::setPosition(glm::vec3 world) {
+  if (!parent_) {
+    localPosition_ = world;
+    return;
+  }
+  localPosition_ = glm::vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(world, 1.0f));
+}
+
+void SceneObject::setRotation(glm::quat world) {
+  localRotation_ =
+      parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
+}
+
+void SceneObject::setPositionAndRotation(glm::vec3 world, glm::quat rot) {
+  setPosition(world);
+  setRotation(rot);
+}
+
+Component& SceneObject::addComponent(std::unique_ptr<Component> component) {
+  Component& c = *component;
+  c.object_ = this;
+  if (!c.type_) {
+    if (const TypeInfo* info = TypeRegistry::instance().find(typeid(c))) c.type_ = info;
+  }
+  components_.push_back(std::move(component));
+  if (scene_) engine_->componentAdded(c);
+  return c;
+}
+
+Component* SceneObject::findComponent(std::string_view typeName) const {
+  for (auto& c : components_)
+    if (c->alive() && c->typeName() == typeName) return c.get();
+  return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Ref.h"
+
+namespace engine {
+
+class Component;
+class Engine;
+class Scene;
+
+// A node of a scene: name, tag, active flag, transform, children and
+// components. Owned by its parent, or by its scene when it is a root.
+class SceneObject final : public Object {
+ public:
+  SceneObject(Engine& engine, std::string name);
+  ~SceneObject() override;
+
+  Engine& engine() const { return *engine_; }
+  Scene* scene() const { return scene_; }
+
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string tag) { tag_ = std::move(tag); }
+  bool compareTag(std::string_view tag) const { return tag_ == tag; }
+
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  // Activating wakes and enables the components of every object that becomes
+  // active in the hierarchy; deactivating disables them and stops their
+  // sequences.
+  void setActive(bool active);
+  // Marked by destroy: the object reads as gone from the call on.
+  bool destroying() const { return destroying_; }
+
+  // Hierarchy.
+  SceneObject* parent() const { return parent_; }
+  const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
+  size_t childCount() const { return children_.size(); }
+  SceneObject* child(size_t i) const { return children_.at(i).get(); }
+  // Re-parents, keeping the world pose unless told otherwise. nullptr makes
+  // the object a root of its scene.
+  void setParent(SceneObject* parent, bool keepWorldPose = true);
+  bool isDescendantOf(const SceneObject* ancestor) const;
+  // A child path relative to this object ("Arm/Hand").
+  SceneObject* find(std::string_view path) const;
+  // "Root/Child/Grandchild" inside its scene.
+  std::string path() const;
+
+  // Transform. Local values are relative to the parent.
+  glm::vec3 localPosition() const { return localPosition_; }
+  glm::quat localRotation() const { return localRotation_; }
+  glm::vec3 localScale() const { return localScale_; }
+  void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
+  void setLocalRotation(glm::quat q) { localRotation_ = glm::normalize(q); }
+  void setLocalScale(glm::vec3 s) { localScale_ = s; }
+  glm::vec3 position() const;
+  glm::quat rotation() const;
+  glm::vec3 lossyScale() const;
+  void setPosition(glm::vec3 world);
+  void setRotation(glm::quat world);
+  void setPositionAndRotation(glm::vec3 world, glm::quat rotation);
+  glm::mat4 localToWorld() const;
+  glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+  glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+  glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+  // Components, in declaration order.
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  template <class T>
+  T* getComponent() const;
+  template <class T>
+  std::vector<T*> getComponents() const;
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* getComponentInParent() const;
+  template <class T, class... Args>
+  T& addComponent(Args&&... args);
+  Component& addComponent(std::unique_ptr<Component> component);
+  Component* findComponent(std::string_view typeName) const;
+
+ private:
+  friend class Engine;
+  friend class Scene;
+  friend class SceneLoader;
+  friend class SceneBuilder;
+
+  void attachChild(std::unique_ptr<SceneObject> child, size_t index);
+  std::unique_ptr<SceneObject> detachChild(SceneObject* child);
+
+  Engine* engine_;
+  Scene* scene_ = nullptr;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  bool active_ = true;
+  bool destroying_ = false;
+  SceneObject* parent_ = nullptr;
+  std::vector<std::unique_ptr<SceneObject>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  glm::vec3 localPosition_{0.0f};
+  glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 localScale_{1.0f};
+};
+
+}  // namespace engine

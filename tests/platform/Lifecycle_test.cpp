@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "platform/Singleton.h"
+#include "support/Probe.h"
+#include "support/TestEngine.h"
+
+using testing_support::Probe;
+using testing_support::TestEngine;
+
+namespace {
+
+const char* kTree = R"({
+  // A parent with two children; B starts inactive.
+  "objects": [
+    {"name": "P", "components": [{"type": "Probe", "label": "P"}], "children": [
+      {"name": "A", "components": [{"type": "Probe", "label": "A"}]},
+      {"name": "B", "active": false, "components": [{"type": "Probe", "label": "B"}]}
+    ]}
+  ]
+})";
+
+struct LifecycleCase {
+  const char* name;
+  std::function<void(TestEngine&)> act;
+  std::vector<std::string> expected;  // journal entries after loading and one frame
+};
+
+class LifecycleOrder : public ::testing::TestWithParam<LifecycleCase> {};
+
+TEST_P(LifecycleOrder, JournalMatches) {
+  TestEngine e;
+  Probe::journal().clear();
+  e.load(kTree);
+  e.frame();
+  Probe::journal().clear();
+  GetParam().act(e);
+  EXPECT_EQ(Probe::journal(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, LifecycleOrder,
+    ::testing::Values(
+        LifecycleCase{"NextFrameUpdatesInOrder", [](TestEngine& e) { e.frame(); },
+                      {"P.update", "A.update"}},
+        LifecycleCase{"InactiveChildWakesOnFirstActivation",
+                      [](TestEngine& e) {
+                        e.find("P/B").setActive(true);
+                        e.frame();
+                      },
+                      {"B.awake", "B.onEnable", "B.start", "P.update", "A.update", "B.update"}},
+        LifecycleCase{"DeactivatingParentDisablesActiveSubtree",
+                      [](TestEngine& e) { e.find("P").setActive(false); },
+                      {"P.onDisable", "A.onDisable"}},
+        LifecycleCase{"ReactivationEnablesWithoutSecondAwakeOrStart",
+                      [](TestEngine& e) {
+                        e.find("P").setActive(false);
+                        e.find("P").setActive(true);
+                        e.frame();
+                      },
+                      {"P.onDisable", "A.onDisable", "P.onEnable", "A.onEnable", "P.update",
+                       "A.update"}},
+        LifecycleCase{"DisablingComponentOnlyStopsIt",
+                      [](TestEngine& e) {
+                        e.component<Probe>("P/A").setEnabled(false);
+                        e.frame();
+                      },
+                      {"A.onDisable", "P.update"}},
+        LifecycleCase{"DestroyIsDeferredToFrameEnd",
+                      [](TestEngine& e) {
+                        e->step(0.0);  // a frame in which nothing is destroyed
+                        Probe::journal().clear();
+                        // From inside a frame: the post runs at the frame's start.
+                        e->post([&e] { e->destroy(e.find("P")); });
+                        e.frame();
+                      },
+                      {"P.onDisable", "A.onDisable", "P.onDestroy", "A.onDestroy"}},
+        LifecycleCase{"DestroyedComponentSkipsUpdate",
+                      [](TestEngine& e) {
+                        e->destroy(e.component<Probe>("P"));
+                        e.frame();
+                      },
+                      {"P.onDisable", "P.onDestroy", "A.update"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EngineObjects, DestroyedObjectReadsAsGoneAtOnceAndIsFreedAtFrameEnd) {
+  TestEngine e;
+  e.load(kTree);
+  engine::Ref<engine::SceneObject> a(&e.find("P/A"));
+  bool seenInFrame = true;
+  e->post([&] {
+    e->destroy(*a);
+    seenInFrame = static_cast<bool>(a);
+  });
+  e.frame();
+  EXPECT_FALSE(seenInFrame);
+  EXPECT_FALSE(a);
+  EXPECT_EQ(e->findObject("P/A"), nullptr);
+  EXPECT_EQ(e.find("P").childCount(), 1u);
+}
+
+TEST(EngineObjects, ReparentKeepsWorldPoseAndNullParentMakesRoot) {
+  TestEngine e;
+  e.load(R"({"objects": [
+    {"name": "Rig", "position": [10, 0, 0], "rotation": [0, 90, 0]},
+    {"name": "Box", "position": [1, 2, 3]}]})");
+  auto& box = e.find("Box");
+  auto& rig = e.find("Rig");
+  box.setParent(&rig);
+  EXPECT_EQ(box.parent(), &rig);
+  EXPECT_NEAR(glm::distance(box.position(), glm::vec3(1, 2, 3)), 0.0f, 1e-4f);
+  EXPECT_GT(glm::distance(box.localPosition(), glm::vec3(1, 2, 3)), 1.0f);
+  box.setParent(nullptr);
+  EXPECT_EQ(box.parent(), nullptr);
+  EXPECT_NEAR(glm::distance(box.position(), glm::vec3(1, 2, 3)), 0.0f, 1e-4f);
+  EXPECT_EQ(e->findObject("Box"), &box);
+  // Without keeping the pose, local values stay and the world pose follows.
+  box.setParent(&rig, false);
+  EXPECT_NEAR(glm::distance(box.position(), glm::vec3(10 + 3, 2, -1)), 0.0f, 1e-4f);
+}
+
+TEST(EngineObjects, FindByTagAndActiveComponentOfType) {
+  TestEngine e;
+  e.load(R"({"objects": [
+    {"name": "Off", "tag": "Player", "active": false, "components": [{"type": "Probe"}]},
+    {"name": "On", "tag": "Player", "components": [{"type": "Probe", "enabled": false}]},
+    {"name": "Third", "components": [{"type": "Probe"}]}]})");
+  EXPECT_EQ(e->findWithTag("Player"), &e.find("On"));
+  EXPECT_EQ(e->findObjectOfType<Probe>(), &e.component<Probe>("Third"));
+}
+
+TEST(EngineObjects, CloneCopiesFieldsAndRemapsInnerReferences) {
+  TestEngine e;
+  e.load(R"({"objects": [
+    {"name": "Ball", "components": [{"type": "Probe", "count": 7, "target": "Ball/Core", "other": "Outside"}],
+     "children": [{"name": "Core"}]},
+    {"name": "Outside", "components": [{"type": "Probe"}]}]})");
+  auto& copy = e->instantiate(e.find("Ball"), {5, 0, 0}, glm::quat(1, 0, 0, 0));
+  auto* p = copy.getComponent<Probe>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->count, 7);
+  EXPECT_EQ(p->target.get(), copy.find("Core"));
+  EXPECT_EQ(p->other.get(), &e.component<Probe>("Outside"));
+  EXPECT_EQ(copy.position(), glm::vec3(5, 0, 0));
+}
+
+TEST(EngineObjects, KeptAcrossSingleLoads) {
+  TestEngine e(ORV_FIXTURES_DIR);
+  e->loadScene("two_objects");
+  auto& keep = e.find("First");
+  e->dontDestroyOnLoad(keep);
+  engine::Ref<engine::SceneObject> second(&e.find("Second"));
+  e->loadScene("two_objects");
+  EXPECT_TRUE(second == nullptr);
+  EXPECT_EQ(keep.scene(), &e->persistentScene());
+  EXPECT_TRUE(keep.alive());
+}
+
+TEST(EngineRefs, MissingRequiredReferenceIsLoggedOnceAndFrameGoesOn) {
+  TestEngine e;
+  e.load(R"({"objects": [
+    {"name": "Broken", "components": [{"type": "Probe"}]},
+    {"name": "Fine", "components": [{"type": "Probe"}]}]})");
+  auto& broken = e.component<Probe>("Broken");
+  broken.OnFire.addListener([&] { broken.UseTarget(); });
+  for (int i = 0; i < 3; ++i) broken.Fire();
+  EXPECT_EQ(e.loggedCount("missing reference Broken: Probe: target"), 1u) << ::testing::PrintToString(e.lines());
+  e.frame();
+  EXPECT_EQ(e.component<Probe>("Fine").count, 0);
+}
+
+TEST(EngineRefs, ReferenceReadsNullAfterSceneUnload) {
+  TestEngine e;
+  auto& s = e.load(R"({"objects": [{"name": "X"}]})");
+  engine::Ref<engine::SceneObject> x(&e.find("X"));
+  e->unloadScene(s);
+  EXPECT_FALSE(x);
+  EXPECT_EQ(x.get(), nullptr);
+}
+
+TEST(EngineEvents, CallsRunInOrderWithArgumentsAndSkipDestroyedTargets) {
+  TestEngine e;
+  e.load(R"({"objects": [
+    {"name": "Src", "components": [{"type": "Probe", "OnFire": [
+      {"target": "Dst", "op": "Add", "arg": 2},
+      {"target": "Gone", "op": "Add", "arg": 100},
+      {"target": "Dst:Probe", "op": "Say", "arg": "hi"},
+      {"target": "Dst", "op": "SetSpeed", "arg": 1.5},
+      {"target": "Dst", "op": "Point", "arg": "Src"},
+      {"target": "Lamp", "op": "SetActive", "arg": false}
+    ]}]},
+    {"name": "Dst", "components": [{"type": "Probe"}]},
+    {"name": "Gone", "components": [{"type": "Probe"}]},
+    {"name": "Lamp"}]})");
+  e->destroy(e.find("Gone"));
+  e.component<Probe>("Src").Fire();
+  auto& d = e.component<Probe>("Dst");
+  EXPECT_EQ(d.count, 2);
+  EXPECT_EQ(d.text, "hi");
+  EXPECT_FLOAT_EQ(d.speed, 1.5f);
+  EXPECT_EQ(d.pointed, &e.find("Src"));
+  EXPECT_FALSE(e.find("Lamp").activeSelf());
+  engine::SceneEvent unset;
+  unset.invoke();  // does nothing
+}
+
+class Manager : public engine::SceneSingleton<Manager> {};
+
+}  // namespace
+
+ENGINE_COMPONENT(Manager, "Manager") {}
+
+namespace {
+
+TEST(EngineSingleton, FindsCreatesAndRemovesDuplicates) {
+  TestEngine e;
+  e.load(R"({"objects": [{"name": "Holder", "components": [{"type": "Manager"}]}]})");
+  EXPECT_EQ(&Manager::Instance()->object(), &e.find("Holder"));
+  e.load(R"({"objects": [{"name": "Dupe", "components": [{"type": "Manager"}, {"type": "Probe"}]}]})", "Second");
+  EXPECT_EQ(e->findObject("Dupe"), nullptr);
+  e->unloadScene(*e->findScene("Test"));
+  Manager* created = Manager::Instance();
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(created->object().name(), "Manager");
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#include "support/TestEngine.h"
+
+#include <random>
+
+namespace testing_support {
+
+TestEngine::TestEngine(std::filesystem::path sceneDir, std::filesystem::path dataDir, uint64_t seed) {
+  engine::EngineConfig cfg;
+  cfg.sceneDir = std::move(sceneDir);
+  cfg.dataDir = std::move(dataDir);
+  cfg.seed = seed;
+  cfg.console = false;
+  engine_ = std::make_unique<engine::Engine>(cfg);
+  engine_->log().startCapture();
+}
+
+engine::Scene& TestEngine::load(const std::string& json, const std::string& name) {
+  return engine_->loadSceneFromText(name, json, engine::LoadMode::Additive);
+}
+
+engine::SceneObject& TestEngine::find(const std::string& path) {
+  engine::SceneObject* o = engine_->findObject(path);
+  if (!o) throw std::runtime_error("no object " + path);
+  return *o;
+}
+
+void TestEngine::run(double seconds, double dt) {
+  const int n = static_cast<int>(seconds / dt + 0.5);
+  frames(n, dt);
+}
+
+TempDir::TempDir() {
+  std::random_device rd;
+  path_ = std::filesystem::temp_directory_path() / ("orv-test-" + std::to_string(rd()) + std::to_string(rd()));
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/Engine.h"
+#include "platform/SceneLoader.h"
+
+namespace testing_support {
+
+// An engine with a quiet, captured log and settings kept in memory (or in a
+// temporary data directory when asked), driven frame by frame.
+class TestEngine {
+ public:
+  explicit TestEngine(std::filesystem::path sceneDir = ORV_FIXTURES_DIR,
+                      std::filesystem::path dataDir = {}, uint64_t seed = 1);
+  engine::Engine& operator*() { return *engine_; }
+  engine::Engine* operator->() { return engine_.get(); }
+  engine::Engine& get() { return *engine_; }
+
+  // Loads a scene from JSON text (comments allowed) additively.
+  engine::Scene& load(const std::string& json, const std::string& name = "Test");
+  engine::SceneObject& find(const std::string& path);
+  template <class T>
+  T& component(const std::string& path) {
+    T* c = find(path).getComponent<T>();
+    if (!c) throw std::runtime_error("no such component on " + path);
+    return *c;
+  }
+
+  void frame(double dt = 1.0 / 60.0) { engine_->step(dt); }
+  void frames(int n, double dt = 1.0 / 60.0) {
+    for (int i = 0; i < n; ++i) engine_->step(dt);
+  }
+  // Runs frames of `dt` until `seconds` of real time have passed.
+  void run(double seconds, double dt = 1.0 / 60.0);
+
+  bool logged(const std::string& needle) const { return engine_->log().contains(needle); }
+  size_t loggedCount(const std::string& needle) const { return engine_->log().count(needle); }
+  std::vector<std::string> lines() const { return engine_->log().captured(); }
+
+ private:
+  std::unique_ptr<engine::Engine> engine_;
+};
+
+// A fresh temporary directory, removed at the end of the scope.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace testing_support
