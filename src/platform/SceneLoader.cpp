@@ -88,10 +88,10 @@ class SceneBuilder final : public FieldReader {
       error("\"objects\" must be an array");
       return nullptr;
     }
-    for (auto& o : *it) {
-      auto obj = buildObject(o, "");
-      if (obj) scene_->attachRoot(std::move(obj), scene_->roots().size());
-    }
+    for (auto& o : *it)
+      buildEntry(o, "", [&](std::unique_ptr<SceneObject> obj) {
+        scene_->attachRoot(std::move(obj), scene_->roots().size());
+      });
     resolveAll();
     return std::move(scene_);
   }
@@ -129,6 +129,58 @@ class SceneBuilder final : public FieldReader {
     std::string f = place_.fieldText();
     if (place_.component.empty()) return f;
     return f.empty() ? place_.component : place_.component + "." + f;
+  }
+
+  using Add = std::function<void(std::unique_ptr<SceneObject>)>;
+
+  // An object, or {"include": "parts/Name"}: the objects of another file of
+  // the scene directory spliced in at this place (paths inside it are still
+  // written from the including scene's root).
+  void buildEntry(const Json& j, const std::string& parentPath, const Add& add) {
+    if (j.is_object() && j.contains("include")) {
+      place_ = {};
+      place_.objectPath = parentPath;
+      place_.field = {"include"};
+      const Json& inc = j["include"];
+      if (!inc.is_string() || !plainRelative(inc.get<std::string>()))
+        return error("an include names a file of the scene directory, like \"parts/Player\"");
+      if (includeDepth_ >= 8) return error("includes nest too deep");
+      const std::string name = inc.get<std::string>();
+      const auto file = engine_.config().sceneDir / (name + ".json");
+      std::ifstream in(file, std::ios::binary);
+      if (!in) return error("included file " + file.string() + " not found");
+      std::stringstream ss;
+      ss << in.rdbuf();
+      Json root;
+      try {
+        root = Json::parse(ss.str(), nullptr, true, true);
+      } catch (const Json::parse_error& e) {
+        return error("included file " + file.string() + " is malformed JSON");
+      }
+      if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array())
+        return error("included file " + file.string() + " has no \"objects\" array");
+      std::string outer = file_;
+      file_ = file.string();
+      ++includeDepth_;
+      for (auto& o : root["objects"]) buildEntry(o, parentPath, add);
+      --includeDepth_;
+      file_ = outer;
+      return;
+    }
+    if (auto obj = buildObject(j, parentPath)) add(std::move(obj));
+  }
+
+  static bool plainRelative(const std::string& name) {
+    if (name.empty() || name.front() == '/') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+      size_t slash = name.find('/', start);
+      std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+      if (!Engine::isPlainSceneName(part)) return false;
+      if (slash == std::string::npos) break;
+      start = slash + 1;
+    }
+    return true;
   }
 
   std::unique_ptr<SceneObject> buildObject(const Json& j, const std::string& parentPath) {
@@ -186,10 +238,11 @@ class SceneBuilder final : public FieldReader {
           error("expected an array of objects");
           continue;
         }
-        for (auto& c : value) {
-          auto child = buildObject(c, path);
-          if (child) obj->attachChild(std::move(child), obj->children().size());
-        }
+        SceneObject* parent = obj.get();
+        for (auto& c : value)
+          buildEntry(c, path, [&](std::unique_ptr<SceneObject> child) {
+            parent->attachChild(std::move(child), parent->children().size());
+          });
       } else {
         error("unknown key");
       }
@@ -368,6 +421,7 @@ class SceneBuilder final : public FieldReader {
   std::unique_ptr<Scene> scene_;
   std::vector<Deferred> deferred_;
   std::vector<PendingEvent> events_;
+  int includeDepth_ = 0;
 };
 
 namespace {
