@@ -76,8 +76,10 @@ enum class Need { Optional, Required };
 template <class T>
 class RecordFields {
  public:
-  template <class F>
-  RecordFields& field(std::string name, F T::*member, Need need = Need::Optional) {
+  // `member` may belong to a base class of T.
+  template <class F, class C>
+  RecordFields& field(std::string name, F C::*member, Need need = Need::Optional) {
+    static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
     FieldInfo f;
     f.name = std::move(name);
     f.required = need == Need::Required;
@@ -156,16 +158,18 @@ class TypeBuilder : public RecordFields<T> {
   template <class B>
   TypeBuilder& base();
 
-  template <class R>
-  TypeBuilder& op(std::string name, R (T::*fn)()) {
+  template <class R, class C>
+  TypeBuilder& op(std::string name, R (C::*fn)()) {
+    static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
     OpInfo o;
     o.name = std::move(name);
     o.invoke = [fn](Object& target, const Value&) { (static_cast<T&>(target).*fn)(); };
     info_.ops.push_back(std::move(o));
     return *this;
   }
-  template <class R, class A>
-  TypeBuilder& op(std::string name, R (T::*fn)(A)) {
+  template <class R, class C, class A>
+  TypeBuilder& op(std::string name, R (C::*fn)(A)) {
+    static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
     using Arg = std::remove_cvref_t<A>;
     OpInfo o;
     o.name = std::move(name);
@@ -175,6 +179,12 @@ class TypeBuilder : public RecordFields<T> {
       (static_cast<T&>(target).*fn)(ArgTraits<Arg>::from(v));
     };
     info_.ops.push_back(std::move(o));
+    return *this;
+  }
+
+  template <class F, class C>
+  TypeBuilder& field(std::string name, F C::*member, Need need = Need::Optional) {
+    RecordFields<T>::field(std::move(name), member, need);
     return *this;
   }
 
