@@ -198,4 +198,18 @@ const OpInfo* TypeInfo::findOp(std::string_view n) const {
   return nullptr;
 }
 
+const OpInfo* TypeInfo::findOp(std::string_view n, ArgKind arg) const {
+  const OpInfo* first = nullptr;
+  const OpInfo* loose = nullptr;
+  for (auto& o : ops) {
+    if (o.name != n) continue;
+    if (!first) first = &o;
+    if (o.arg == arg) return &o;
+    if (!loose && ((arg == ArgKind::Text && o.arg == ArgKind::Object) ||
+                   (arg == ArgKind::Int && o.arg == ArgKind::Float)))
+      loose = &o;
+  }
+  return loose ? loose : first;
+}
+
 }  // namespace engine

@@ -146,6 +146,9 @@ class TypeInfo {
 
   const FieldInfo* findField(std::string_view n) const;
   const OpInfo* findOp(std::string_view n) const;
+  // Among operations sharing a name, the one taking `arg` (None for no
+  // argument; Text also finds an Object argument, Int a Float one).
+  const OpInfo* findOp(std::string_view n, ArgKind arg) const;
   void attach(Component& c) const { c.type_ = this; }
 };
 

@@ -345,6 +345,15 @@ class SceneBuilder final : public FieldReader {
     SceneEvent::Call call;
     call.op = op;
     ArgKind kind = ArgKind::None;
+    // What the authored argument looks like picks among same-named operations.
+    ArgKind authored = ArgKind::None;
+    if (j.contains("arg") && !j["arg"].is_null()) {
+      const Json& a = j["arg"];
+      authored = a.is_boolean()          ? ArgKind::Bool
+                 : a.is_number_integer() ? ArgKind::Int
+                 : a.is_number()         ? ArgKind::Float
+                                         : ArgKind::Text;
+    }
     if (auto* so = dynamic_cast<SceneObject*>(target)) {
       if (op == "SetActive") {
         kind = ArgKind::Bool;
@@ -353,7 +362,7 @@ class SceneBuilder final : public FieldReader {
       } else {
         // The first component of the object that has the operation.
         for (auto& c : so->components()) {
-          if (const OpInfo* info = c->type().findOp(op)) {
+          if (const OpInfo* info = c->type().findOp(op, authored)) {
             kind = info->arg;
             call.invoke = info->invoke;
             call.target.reset(c.get());
@@ -366,7 +375,7 @@ class SceneBuilder final : public FieldReader {
       if (op == "SetEnabled") {
         kind = ArgKind::Bool;
         call.invoke = [](Object& o, const Value& v) { static_cast<Component&>(o).setEnabled(std::get<bool>(v)); };
-      } else if (const OpInfo* info = comp->type().findOp(op)) {
+      } else if (const OpInfo* info = comp->type().findOp(op, authored)) {
         kind = info->arg;
         call.invoke = info->invoke;
       } else {

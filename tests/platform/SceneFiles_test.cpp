@@ -94,6 +94,16 @@ TEST(EngineSceneFiles, FieldsReferencesTransformsAndCommentsLoad) {
   EXPECT_NEAR(glm::distance(e.find("A").forward(), glm::vec3(1, 0, 0)), 0.0f, 1e-4f);
 }
 
+TEST(EngineSceneFiles, SameNamedOperationsArePickedByTheAuthoredArgument) {
+  TestEngine e;
+  e.load(R"({"objects": [{"name": "A", "components": [{"type": "Probe", "OnFire": [
+    {"target": "A", "op": "Poke"}, {"target": "A", "op": "Poke", "arg": 9}]}]}]})");
+  auto& a = e.component<Probe>("A");
+  a.Fire();
+  EXPECT_EQ(a.text, "poked");
+  EXPECT_EQ(a.count, 9);
+}
+
 TEST(EngineSceneFiles, SceneNamesMustBePlain) {
   TestEngine e(ORV_FIXTURES_DIR);
   for (const char* bad : {"../etc/passwd", "a/b", "..", "", "a\\b", "x.json", "/abs"}) {

@@ -25,5 +25,7 @@ ENGINE_COMPONENT(Probe, "Probe") {
       .op("SetFlag", &Probe::SetFlag)
       .op("SetSpeed", &Probe::SetSpeed)
       .op("Point", &Probe::Point)
-      .op("UseTarget", &Probe::UseTarget);
+      .op("UseTarget", &Probe::UseTarget)
+      .op("Poke", static_cast<void (Probe::*)()>(&Probe::Poke))
+      .op("Poke", static_cast<void (Probe::*)(int)>(&Probe::Poke));
 }

@@ -30,6 +30,9 @@ class Probe : public engine::Component {
   void SetFlag(bool b) { flag = b; }
   void SetSpeed(float f) { speed = f; }
   void Point(engine::SceneObject* o) { pointed = o; }
+  // Same name, two shapes: scene data picks by the argument it gives.
+  void Poke() { text = "poked"; }
+  void Poke(int n) { count = n; }
   void UseTarget() { target->setName(target->name()); ++count; }
 
   engine::SceneObject* pointed = nullptr;
