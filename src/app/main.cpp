@@ -1,1 +1,165 @@
-int main() { return 0; }
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "app/Commands.h"
+#include "platform/Settings.h"
+#include "platform/services/BuildSettings.h"
+
+namespace fs = std::filesystem;
+
+namespace orv {
+
+fs::path defaultScenesDir() {
+  std::error_code ec;
+  if (fs::is_directory("data/scenes", ec)) return "data/scenes";
+  return fs::path(ORV_SOURCE_DATA_DIR) / "scenes";
+}
+
+namespace {
+
+// "T:FILE": seconds into the run, then where the PNG goes.
+bool parseScreenshot(const std::string& text, Screenshot& out, std::string& error) {
+  const size_t colon = text.find(':');
+  const std::string t = text.substr(0, colon);
+  char* end = nullptr;
+  const double seconds = t.empty() ? -1 : std::strtod(t.c_str(), &end);
+  if (colon == std::string::npos || colon + 1 == text.size() || t.empty() || *end != '\0' ||
+      !std::isfinite(seconds) || seconds < 0 || seconds > 1e6) {
+    error = "\"" + text + "\" is not T:FILE (T seconds, 0 or more, then a file name)";
+    return false;
+  }
+  out.time = seconds;
+  out.file = text.substr(colon + 1);
+  return true;
+}
+
+// The game starts where its build settings say, when it has them.
+bool firstSceneOf(const RunOptions& options, std::string& scene, std::string& error) {
+  const auto file = options.contentDir() / "build_settings.json";
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return true;
+  try {
+    scene = engine::BuildSettings::fromFile(file).firstScene;
+    return true;
+  } catch (const engine::BuildSettingsError& e) {
+    error = e.what();
+    return false;
+  }
+}
+
+// Options that `run` and `play` share.
+void addRunOptions(CLI::App& cmd, RunOptions& o, bool sceneRequired) {
+  auto* scene =
+      cmd.add_option("--scene", o.scene, "Scene to start in (a name in the scenes folder)");
+  if (sceneRequired) scene->required();
+  cmd.add_option("--scenes", o.scenesDir,
+                 "Scenes folder (default: ./data/scenes if present, else the source tree's)")
+      ->check(CLI::ExistingDirectory);
+  cmd.add_option("--seed", o.seed, "Seed of the random source");
+  cmd.add_option("--data-dir", o.dataDir,
+                 "Folder of the stored settings (default: the user's data folder)");
+  cmd.add_option("--input", o.inputFile, "Input script of timed input")->check(CLI::ExistingFile);
+  cmd.add_option("--state", o.stateFile, "Write the final state as JSON to this file");
+}
+
+void finishRunOptions(RunOptions& o) {
+  if (o.scenesDir.empty()) o.scenesDir = defaultScenesDir();
+  if (o.dataDir.empty()) o.dataDir = engine::Settings::defaultDataDir();
+}
+
+int run(int argc, char** argv) {
+  CLI::App app{
+      "ORV: a third-person story game. Runs headless, in a window, or checks scene files."};
+  app.require_subcommand(1);
+
+  RunOptions runOptions;
+  auto* run = app.add_subcommand("run", "Run a scene headless at a fixed step and print the log");
+  addRunOptions(*run, runOptions, true);
+  auto* seconds = run->add_option("--seconds", runOptions.seconds,
+                                  "Length of the run in seconds of real time (default 10)");
+  auto* frames = run->add_option("--frames", runOptions.frames, "Length of the run in frames");
+  seconds->excludes(frames);
+  run->add_option("--dt", runOptions.dt, "Real seconds per frame (default 1/60)");
+
+  RunOptions playOptions;
+  PlayOptions window;
+  playOptions.scene = kFirstScene;
+  auto* play = app.add_subcommand("play", "Play in a window");
+  addRunOptions(*play, playOptions, false);
+  play->add_option("--width", window.width, "Window width in pixels")
+      ->check(CLI::Range(160, 16384));
+  play->add_option("--height", window.height, "Window height in pixels")
+      ->check(CLI::Range(120, 16384));
+  std::vector<std::string> shots;
+  play->add_option("--screenshot", shots,
+                   "T:FILE writes a PNG of the window after T seconds (repeatable); the window "
+                   "closes after the last one");
+
+  std::vector<std::string> paths;
+  auto* validate = app.add_subcommand("validate", "Check scene files without running them");
+  validate->add_option("paths", paths, "Scene files or folders (default: the scenes folder)");
+
+  // Named here: the parser would only say that a command is missing.
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (!first.empty() && first[0] != '-' && first != "run" && first != "play" &&
+      first != "validate") {
+    std::fprintf(stderr,
+                 "orv: unknown command \"%s\" (commands: run, play, validate; see orv --help)\n",
+                 argv[1]);
+    return kExitUsage;
+  }
+  try {
+    app.parse(argc, argv);
+    if (run->parsed()) {
+      if (!std::isfinite(runOptions.dt) || runOptions.dt <= 0)
+        throw CLI::ValidationError("--dt", "must be a positive number of seconds");
+      if (!std::isfinite(runOptions.seconds) || runOptions.seconds < 0)
+        throw CLI::ValidationError("--seconds", "must be a number of seconds, 0 or more");
+      if (runOptions.seconds / runOptions.dt > 1e12)
+        throw CLI::ValidationError("--seconds", "asks for too many frames");
+    }
+    if (play->parsed())
+      for (const std::string& shot : shots) {
+        Screenshot s;
+        std::string error;
+        if (!parseScreenshot(shot, s, error)) throw CLI::ValidationError("--screenshot", error);
+        window.screenshots.push_back(s);
+      }
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e);
+    return code == 0 ? kExitOk : kExitUsage;
+  }
+
+  if (run->parsed()) {
+    finishRunOptions(runOptions);
+    return runHeadless(runOptions);
+  }
+  if (play->parsed()) {
+    finishRunOptions(playOptions);
+    if (play->get_option("--scene")->count() == 0) {
+      std::string error;
+      if (!firstSceneOf(playOptions, playOptions.scene, error)) {
+        std::fprintf(stderr, "orv: %s\n", error.c_str());
+        return kExitBadData;
+      }
+    }
+    return runWindow(playOptions, window);
+  }
+  if (paths.empty()) paths.push_back(defaultScenesDir().string());
+  return runValidate(paths);
+}
+
+}  // namespace
+}  // namespace orv
+
+int main(int argc, char** argv) {
+  try {
+    return orv::run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "orv: internal error: %s\n", e.what());
+    return orv::kExitBadData;
+  }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace orv {
+
+// Exit codes of every command.
+enum ExitCode : int { kExitOk = 0, kExitBadData = 1, kExitUsage = 2 };
+
+// The scene a window run starts in when none is named.
+inline constexpr const char* kFirstScene = "Splash";
+
+// What `orv run` and `orv play` start with.
+struct RunOptions {
+  std::string scene;
+  std::filesystem::path scenesDir;
+  std::filesystem::path dataDir;    // stored settings and service files
+  std::filesystem::path inputFile;  // empty: no input script
+  std::filesystem::path stateFile;  // empty: no state dump
+  double seconds = 10.0;            // headless length, unless `frames` is set
+  std::optional<uint64_t> frames;
+  double dt = 1.0 / 60.0;  // real seconds per headless frame
+  uint64_t seed = 1;
+
+  // The game's content folder (ads config, input scripts): the parent of the
+  // scenes folder.
+  std::filesystem::path contentDir() const { return scenesDir.parent_path(); }
+};
+
+// ./data/scenes when run from a checkout, else the source tree's.
+std::filesystem::path defaultScenesDir();
+
+}  // namespace orv

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+namespace orv {
+
+// A PNG of the window, written once the run has played `time` seconds.
+struct Screenshot {
+  double time = 0;
+  std::filesystem::path file;
+};
+
+struct PlayOptions {
+  int width = 1280;
+  int height = 720;
+  // With screenshots the game steps a fixed 1/60 s a frame, so the shots are
+  // the same every run however fast the machine draws, and the window closes
+  // after the last one.
+  std::vector<Screenshot> screenshots;
+  // Polled once per frame; true ends the loop (a signal, the input script's
+  // quit).
+  std::function<bool()> stopRequested;
+};
+
+// The window loop of `orv play`, built only with the window front end. The
+// engine arrives ready: services installed, first scene loaded, input script
+// set. It steps the engine by the real clock, draws each frame and turns
+// mouse, touch and keys into engine input until the window closes or
+// `stopRequested` says so; the caller then writes the state and shuts the
+// engine down. Returns an exit code.
+int runPlay(engine::Engine& engine, const PlayOptions& options);
+
+}  // namespace orv
