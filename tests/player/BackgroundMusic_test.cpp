@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/Engine.h"
+#include "player/BackgroundMusic.h"
+#include "support/TestEngine.h"
+
+using testing_support::TempDir;
+using testing_support::TestEngine;
+
+namespace {
+
+void write(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file) << text;
+}
+
+struct Scenes : ::testing::Test {
+  TempDir dir;
+  void SetUp() override {
+    write(dir.path() / "Menu.json", R"({"objects": [
+      {"name": "Music", "tag": "BGM", "components": [{"type": "BackgroundMusic"}]},
+      {"name": "Menu"},
+      {"name": "Scaffold", "components": [{"type": "DestroyOnLoad"}]}]})");
+    write(dir.path() / "Game.json", R"({"objects": [{"name": "Game"}]})");
+  }
+};
+
+TEST_F(Scenes, MusicLivesOnAcrossLoadsAndAComebackCopyRemovesItself) {
+  TestEngine e(dir.path());
+  ASSERT_TRUE(e->loadScene("Menu"));
+  EXPECT_EQ(e->findObject("Scaffold"), nullptr) << "DestroyOnLoad removes its object at once";
+  e.frame();
+  engine::SceneObject* music = e->findWithTag("BGM");
+  ASSERT_NE(music, nullptr);
+  engine::Ref<engine::SceneObject> first(music);
+
+  ASSERT_TRUE(e->loadScene("Game"));
+  e.frame();
+  EXPECT_TRUE(first);
+  EXPECT_EQ(e->findObject("Menu"), nullptr);
+
+  ASSERT_TRUE(e->loadScene("Menu"));
+  e.frame();
+  e.frame();
+  EXPECT_TRUE(first) << "the music that plays on is the first one";
+  EXPECT_EQ(e->findAllWithTag("BGM").size(), 1u);
+  EXPECT_EQ(first->scene(), &e->persistentScene());
+}
+
+}  // namespace
