@@ -9,7 +9,8 @@
 
 namespace engine {
 
-bool bindOperation(Object& target, const std::string& op, BoundOp& out, std::string& error) {
+bool bindOperation(Object& target, const std::string& op, BoundOp& out, std::string& error,
+                   ArgKind authored) {
   out = {};
   out.op = op;
   if (auto* so = dynamic_cast<SceneObject*>(&target)) {
@@ -23,7 +24,7 @@ bool bindOperation(Object& target, const std::string& op, BoundOp& out, std::str
     }
     for (auto& c : so->components()) {
       if (!c->alive()) continue;
-      if (const OpInfo* info = c->type().findOp(op)) {
+      if (const OpInfo* info = c->type().findOp(op, authored)) {
         out.target = out.component = c.get();
         out.arg = info->arg;
         out.argType = info->argType;
@@ -43,7 +44,7 @@ bool bindOperation(Object& target, const std::string& op, BoundOp& out, std::str
       };
       return true;
     }
-    if (const OpInfo* info = comp->type().findOp(op)) {
+    if (const OpInfo* info = comp->type().findOp(op, authored)) {
       out.arg = info->arg;
       out.argType = info->argType;
       out.invoke = info->invoke;

@@ -25,8 +25,11 @@ struct BoundOp {
 // A scene object target offers its built-in SetActive(bool), else the
 // operation of its first component that has one by that name; a component
 // target offers its built-in SetEnabled(bool), else its own operation.
+// Among same-named operations, `authored` (the kind of the argument the
+// caller has, None for none) picks the one that takes it.
 // Returns false with `error` set when there is none.
-bool bindOperation(Object& target, const std::string& op, BoundOp& out, std::string& error);
+bool bindOperation(Object& target, const std::string& op, BoundOp& out, std::string& error,
+                   ArgKind authored = ArgKind::None);
 
 // Reads a constant argument written as text: true/false, a decimal integer,
 // a finite number, or the text itself. Object arguments are paths and need a

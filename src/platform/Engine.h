@@ -101,7 +101,8 @@ class Engine {
 
   SceneObject* findWithTag(std::string_view tag) const;
   std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
-  // "Scene:Root/Child" or "Root/Child" (first loaded scene that has it).
+  // "Root/Child" in the first loaded scene that has it, then in the scene of
+  // objects kept across loads. (Binding.h findByPath also takes "Scene:".)
   SceneObject* findObject(std::string_view path) const;
   // The first enabled component of type T on an active object, in scene
   // load order, then object order.

@@ -1,8 +1,10 @@
 #include "platform/SceneLoader.h"
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
+#include "platform/Binding.h"
 #include "platform/Engine.h"
 #include "platform/Math.h"
 #include "platform/Reflection.h"
@@ -342,9 +344,6 @@ class SceneBuilder final : public FieldReader {
       target = lookup(j["target"].get<std::string>(), why);
       if (!target) return error(why);
     }
-    SceneEvent::Call call;
-    call.op = op;
-    ArgKind kind = ArgKind::None;
     // What the authored argument looks like picks among same-named operations.
     ArgKind authored = ArgKind::None;
     if (j.contains("arg") && !j["arg"].is_null()) {
@@ -354,37 +353,14 @@ class SceneBuilder final : public FieldReader {
                  : a.is_number()         ? ArgKind::Float
                                          : ArgKind::Text;
     }
-    if (auto* so = dynamic_cast<SceneObject*>(target)) {
-      if (op == "SetActive") {
-        kind = ArgKind::Bool;
-        call.invoke = [](Object& o, const Value& v) { static_cast<SceneObject&>(o).setActive(std::get<bool>(v)); };
-        call.target.reset(so);
-      } else {
-        // The first component of the object that has the operation.
-        for (auto& c : so->components()) {
-          if (const OpInfo* info = c->type().findOp(op, authored)) {
-            kind = info->arg;
-            call.invoke = info->invoke;
-            call.target.reset(c.get());
-            break;
-          }
-        }
-        if (!call.invoke) return error("no component of \"" + so->path() + "\" has an operation " + op);
-      }
-    } else if (auto* comp = dynamic_cast<Component*>(target)) {
-      if (op == "SetEnabled") {
-        kind = ArgKind::Bool;
-        call.invoke = [](Object& o, const Value& v) { static_cast<Component&>(o).setEnabled(std::get<bool>(v)); };
-      } else if (const OpInfo* info = comp->type().findOp(op, authored)) {
-        kind = info->arg;
-        call.invoke = info->invoke;
-      } else {
-        return error(comp->typeName() + " has no operation " + op);
-      }
-      call.target.reset(comp);
-    } else {
-      return error("unresolved call target");
-    }
+    BoundOp bound;
+    std::string why;
+    if (!target || !bindOperation(*target, op, bound, why, authored)) return error(why);
+    SceneEvent::Call call;
+    call.op = op;
+    call.target.reset(bound.target);
+    call.invoke = bound.invoke;
+    const ArgKind kind = bound.arg;
 
     const bool hasArg = j.contains("arg") && !j["arg"].is_null();
     if (kind == ArgKind::None) {
@@ -399,6 +375,8 @@ class SceneBuilder final : public FieldReader {
           break;
         case ArgKind::Int:
           if (!a.is_number_integer()) return error("operation " + op + " takes an int argument");
+          if (a.get<long long>() < INT32_MIN || a.get<long long>() > INT32_MAX)
+            return error("operation " + op + ": integer argument out of range");
           call.arg = a.get<int>();
           break;
         case ArgKind::Float:
@@ -440,7 +418,7 @@ Json parse(const std::string& text, const std::string& file, std::vector<ScenePr
     return Json::parse(text, nullptr, true, true);
   } catch (const Json::parse_error& e) {
     size_t line = 1, col = 1;
-    for (size_t i = 0; i < e.byte && i < text.size(); ++i) {
+    for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
       if (text[i] == '\n') {
         ++line;
         col = 1;
