@@ -53,7 +53,10 @@ void Engine::shutdown() {
   while (!scenes_.empty()) unloadScene(*scenes_.back());
   if (persistent_) {
     auto p = std::move(persistent_);
-    for (auto& r : p->roots_) destroy(*r);
+    // Outside a frame destroy() frees at once and shrinks the root list.
+    std::vector<SceneObject*> roots;
+    for (auto& r : p->roots_) roots.push_back(r.get());
+    for (SceneObject* r : roots) destroy(*r);
     flushDestroyed();
   }
   for (auto& e : sequences_)
@@ -531,9 +534,12 @@ void Engine::insertScene(std::unique_ptr<Scene> scene, LoadMode mode) {
   scene->handle_ = nextSceneHandle_++;
   Scene& ref = *scene;
   scenes_.push_back(std::move(scene));
-  for (size_t i = 0; i < ref.roots().size(); ++i) {
-    SceneObject& root = *ref.roots()[i];
-    if (root.activeSelf() && !root.destroying()) activateSubtree(root);
+  // A snapshot: a root may move itself to the kept-across-loads scene as it wakes.
+  std::vector<Ref<SceneObject>> roots;
+  for (auto& r : ref.roots()) roots.emplace_back(r.get());
+  for (auto& r : roots) {
+    SceneObject* root = r.get();
+    if (root && root->activeSelf() && !root->destroying()) activateSubtree(*root);
   }
 }
 

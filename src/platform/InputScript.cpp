@@ -207,15 +207,16 @@ std::set<ArgKind> possibleKinds(const std::string& path, const std::string& op,
   if (type) {
     if (op == "SetEnabled")
       kinds.insert(ArgKind::Bool);
-    else if (const OpInfo* info = type->findOp(op))
-      kinds.insert(info->arg);
     else
-      error = type->name + " has no operation " + op;
+      for (auto& o : type->ops)
+        if (o.name == op) kinds.insert(o.arg);
+    if (kinds.empty()) error = type->name + " has no operation " + op;
     return kinds;
   }
   if (op == "SetActive") kinds.insert(ArgKind::Bool);
   for (const TypeInfo* t : TypeRegistry::instance().all())
-    if (const OpInfo* info = t->findOp(op)) kinds.insert(info->arg);
+    for (auto& o : t->ops)
+      if (o.name == op) kinds.insert(o.arg);
   if (kinds.empty()) error = "no component type has an operation " + op;
   return kinds;
 }
@@ -255,8 +256,18 @@ Action makeCall(const Args& args, std::string& error) {
     std::string err;
     Object* target = findByPath(engine, path, err);
     if (!target) miss("call: " + err);
+    // The written argument picks among same-named operations, as in scene files.
+    ArgKind authored = ArgKind::None;
+    if (hasArg) {
+      Value probe;
+      std::string ignored;
+      authored = parseArgText(ArgKind::Bool, argText, probe, ignored)    ? ArgKind::Bool
+                 : parseArgText(ArgKind::Int, argText, probe, ignored)   ? ArgKind::Int
+                 : parseArgText(ArgKind::Float, argText, probe, ignored) ? ArgKind::Float
+                                                                         : ArgKind::Text;
+    }
     BoundOp bound;
-    if (!bindOperation(*target, op, bound, err)) miss("call: " + err);
+    if (!bindOperation(*target, op, bound, err, authored)) miss("call: " + err);
     Value arg;
     if (bound.arg == ArgKind::None) {
       if (hasArg) miss("call: operation " + op + " takes no argument");
