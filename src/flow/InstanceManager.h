@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Ref.h"
+#include "platform/Singleton.h"
+#include "platform/audio/AudioSource.h"
+
+namespace ORV {
+
+// The scripting facade: level content calls only this object, and each call
+// is forwarded, argument unchanged, to the manager that does the work.
+class InstanceManager : public engine::SceneSingleton<InstanceManager> {
+ public:
+  void CineFocusControlsState(bool state);
+  void GiveHint(std::string str);
+  void LerpToTransform(engine::SceneObject* t);
+  // Gameplay music full (true) or silent (false).
+  void GameplayMusicState(bool state);
+  void Drive(bool state);
+  void SetAction(std::string str);
+  void SwitchOutfit(std::string str);
+  void SkipLevel();
+  void JoystickandRun(bool state);
+  void ShowPFX(int i);
+  void AssignProp(int index);
+  void DisableProps();
+  void TeleportPlayer(engine::SceneObject* t);
+
+ private:
+  friend struct engine::Reflection<InstanceManager>;
+  engine::Ref<engine::AudioSource> gameplayMusic;
+};
+
+}  // namespace ORV

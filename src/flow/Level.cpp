@@ -1,0 +1,11 @@
+#include "flow/Level.h"
+
+#include "platform/Reflection.h"
+
+ENGINE_COMPONENT(Level, "Level") {
+  t.field("position", &Level::position, engine::Need::Required)
+      .field("outfit", &Level::outfit)
+      .field("OnInit", &Level::OnInit)
+      .field("OnLevelComplete", &Level::OnLevelComplete)
+      .field("OnLevelFail", &Level::OnLevelFail);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/SceneEvent.h"
+
+// The root of one level: where the player starts, what they wear and the
+// level's own start and end events. The level manager drives it.
+class Level : public engine::Component {
+ public:
+  // Spawn point; only its local position and rotation are used.
+  engine::Ref<engine::SceneObject> position;
+  std::string outfit;
+  engine::SceneEvent OnInit;
+  engine::SceneEvent OnLevelComplete;
+  engine::SceneEvent OnLevelFail;
+};

@@ -1,0 +1,73 @@
+#include "flow/LevelManager.h"
+
+#include <string>
+
+#include "flow/FbAnalytics.h"
+#include "flow/UI_Manager.h"
+#include "platform/Engine.h"
+#include "player/GameManager.h"
+
+void LevelClass::fields(engine::RecordFields<LevelClass>& f) {
+  f.field("level", &LevelClass::level, engine::Need::Required).field("index", &LevelClass::index);
+}
+
+ENGINE_COMPONENT(LevelManager, "LevelManager") {
+  t.field("levels", &LevelManager::levels)
+      .field("player", &LevelManager::player)
+      .field("selectedLevel", &LevelManager::selectedLevel);
+  t.op("Init", &LevelManager::Init)
+      .op("LoadSelectedLevel", &LevelManager::LoadSelectedLevel)
+      .op("AlignPlayer", &LevelManager::AlignPlayer)
+      .op("_LevelComplete", &LevelManager::_LevelComplete)
+      .op("_LevelFail", &LevelManager::_LevelFail);
+}
+
+void LevelManager::Init() {
+  selectedLevel = engine().settings().get("SelectedLevel", 0);
+  player.reset(&ORV::GameManager::Instance()->player->object());
+  LoadSelectedLevel(selectedLevel);
+  FbAnalytics::Send("UserIsPlaying_LevelNo_Mode_1_" + std::to_string(selectedLevel));
+}
+
+void LevelManager::LoadSelectedLevel(int lvl) {
+  // No early exit: every record is visited, and each match is started.
+  for (size_t i = 0; i < levels.size(); ++i) {
+    Level& level = *levels[i].level;
+    level.object().setActive(false);
+    if (levels[i].index != lvl) continue;
+    level.object().setActive(true);
+    AlignPlayer(&*level.position);
+    ORV::GameManager::Instance()->SwitchOutfit(level.outfit);
+    level.OnInit.invoke();
+  }
+}
+
+void LevelManager::AlignPlayer(engine::SceneObject* t) {
+  if (!t) throw engine::MissingReference(describe() + ": AlignPlayer needs a transform");
+  player->setLocalPosition(t->localPosition());
+  player->setLocalRotation(t->localRotation());
+}
+
+void LevelManager::_LevelComplete() {
+  ORV::UI_Manager::Instance()->LevelComplete();
+  FbAnalytics::Send("Level_completed_mode_1_" + std::to_string(selectedLevel));
+  if (Level* level = levelAt(selectedLevel, "complete")) level->OnLevelComplete.invoke();
+}
+
+void LevelManager::_LevelFail() {
+  ORV::UI_Manager::Instance()->LevelFail();
+  FbAnalytics::Send("Level_failed_mode_1_" + std::to_string(selectedLevel));
+  if (Level* level = levelAt(selectedLevel, "fail")) level->OnLevelFail.invoke();
+}
+
+Level* LevelManager::levelAt(int32_t position, const char* event) {
+  if (position < 0 || static_cast<size_t>(position) >= levels.size()) {
+    // A random or hand-edited level number beyond the list: the panel is open
+    // and the event logged; only the level's own end event cannot run.
+    engine().log().warning("LevelManager: no level record at position " + std::to_string(position) +
+                           " (" + std::to_string(levels.size()) + " records); the level " + event +
+                           " event is skipped");
+    return nullptr;
+  }
+  return &*levels[position].level;
+}

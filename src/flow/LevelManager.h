@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "flow/Level.h"
+#include "platform/Reflection.h"
+#include "platform/Singleton.h"
+
+// One entry of the level list: the level that answers to level number `index`.
+struct LevelClass {
+  engine::Ref<Level> level;
+  int32_t index = 0;
+
+  static void fields(engine::RecordFields<LevelClass>& f);
+};
+
+// Knows every level of the gameplay scene; starts the stored one and ends it
+// as won or lost.
+class LevelManager : public engine::SceneSingleton<LevelManager> {
+ public:
+  std::vector<LevelClass> levels;
+
+  // Starts the level stored under "SelectedLevel".
+  void Init();
+  // Activates every level whose record answers to `lvl` and deactivates the rest.
+  void LoadSelectedLevel(int lvl);
+  // Puts the player at `t`, in local space.
+  void AlignPlayer(engine::SceneObject* t);
+  void _LevelComplete();
+  void _LevelFail();
+
+  // What Init took, for tests and the state dump.
+  int32_t playingLevel() const { return selectedLevel; }
+  engine::SceneObject* playerObject() const { return player.get(); }
+
+ private:
+  friend struct engine::Reflection<LevelManager>;
+  // The level at array position `position`, or nullptr with a log line.
+  Level* levelAt(int32_t position, const char* event);
+
+  // Runtime state, reflected for the state dump; Init sets both.
+  engine::Ref<engine::SceneObject> player;
+  int32_t selectedLevel = 0;
+};

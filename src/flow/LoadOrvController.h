@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Sequence.h"
+
+// The gameplay scene's bootstrap: brings in the player scene, shows the
+// loading overlay, then starts the stored level.
+class LoadOrvController : public engine::Component {
+ public:
+  engine::Ref<engine::SceneObject> Enviornment;
+  engine::Ref<engine::SceneObject> loading;
+  // False silences the menu music (the object tagged "BGM") for gameplay.
+  bool Testing = true;
+
+  void LoadingState(bool state);
+  void BGM();
+  void _LoadScene(std::string str);
+
+  void awake() override;
+
+ private:
+  engine::Sequence LoadControllerAsync();
+};

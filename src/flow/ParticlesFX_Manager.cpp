@@ -1,0 +1,41 @@
+#include "flow/ParticlesFX_Manager.h"
+
+#include <string>
+
+#include "platform/Engine.h"
+#include "platform/Reflection.h"
+#include "platform/tween/Tween.h"
+
+namespace {
+// Real seconds, so a paused game still clears its effects.
+constexpr double kEffectSeconds = 5.0;
+}  // namespace
+
+ENGINE_COMPONENT(ParticlesFX_Manager, "ParticlesFX_Manager") {
+  t.field("PFX", &ParticlesFX_Manager::PFX);
+  t.op("ShowPFX", &ParticlesFX_Manager::ShowPFX)
+      .op("DisableAllPFX", &ParticlesFX_Manager::DisableAllPFX);
+}
+
+void ParticlesFX_Manager::ShowPFX(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= PFX.size()) {
+    engine().log().warning("ParticlesFX_Manager: ShowPFX(" + std::to_string(index) +
+                           ") has no effect at that index (PFX holds " +
+                           std::to_string(PFX.size()) + ")");
+    return;
+  }
+  PFX[index]->setActive(true);
+  // Each call schedules its own switch-off; none cancels another. A call
+  // that outlives the manager (its scene unloaded) is dropped.
+  engine::Ref<ParticlesFX_Manager> self(this);
+  engine::Tweens::delayedCall(
+      engine(), kEffectSeconds,
+      [self] {
+        if (ParticlesFX_Manager* manager = self.get()) manager->DisableAllPFX();
+      },
+      this);
+}
+
+void ParticlesFX_Manager::DisableAllPFX() {
+  for (auto& effect : PFX) effect->setActive(false);
+}

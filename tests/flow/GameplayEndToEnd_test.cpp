@@ -1,0 +1,140 @@
+// The gameplay scene through the real scene files: level 3 played by its input
+// script to the complete panel and on to level 4 across the scene reload.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "flow/FbAnalytics.h"
+#include "flow/LevelManager.h"
+#include "flow/UI_Manager.h"
+#include "platform/InputScript.h"
+#include "platform/services/AnalyticsFile.h"
+#include "support/TestEngine.h"
+
+extern char** environ;
+
+using testing_support::TempDir;
+using testing_support::TestEngine;
+
+namespace {
+
+const char* kScript = ORV_SOURCE_DATA_DIR "/input/gameplay_level3.txt";
+
+std::vector<std::string> analyticsEvents(const std::filesystem::path& file) {
+  std::vector<std::string> out;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);)
+    out.push_back(nlohmann::json::parse(line).at("event").get<std::string>());
+  return out;
+}
+
+void storeProgress(const std::filesystem::path& dir, int selected, int unlocked) {
+  std::ofstream(dir / "settings.json")
+      << nlohmann::json{{"SelectedLevel", selected}, {"UnlockedLevels", unlocked}}.dump();
+}
+
+std::vector<std::string> activeLevels(engine::Engine& e) {
+  std::vector<std::string> out;
+  if (engine::SceneObject* levels = e.findObject("Levels"))
+    for (auto& level : levels->children())
+      if (level->activeSelf()) out.push_back(level->name());
+  return out;
+}
+
+TEST(GameplayEndToEnd, LevelThreeIsPlayedToItsPanelAndTheNextLevelStarts) {
+  TempDir dir;
+  storeProgress(dir.path(), 3, 4);
+  TestEngine e(ORV_SOURCE_DATA_DIR "/scenes", dir.path());
+  e->provide<engine::AnalyticsSdk>(
+      std::make_shared<engine::FileAnalytics>(*e, dir.path() / "analytics.jsonl"));
+  ASSERT_TRUE(e->loadScene("Gameplay", engine::LoadMode::Single));
+  e->system<engine::InputScriptSystem>().setScript(engine::InputScript::load(kScript));
+
+  // Bootstrap: overlay up for the first second, then level 3 at its spawn.
+  e.run(0.5);
+  EXPECT_TRUE(e.find("LoadingOverlay").activeSelf());
+  EXPECT_TRUE(activeLevels(*e).empty());
+  e.run(0.6);
+  EXPECT_FALSE(e.find("LoadingOverlay").activeSelf());
+  EXPECT_EQ(activeLevels(*e), std::vector<std::string>{"Level3"});
+  EXPECT_TRUE(e.find("Environment").activeSelf());
+  EXPECT_EQ(e.find("Player").localPosition(), e.find("Levels/Level3/Spawn").localPosition());
+  EXPECT_TRUE(e.find("Player/Body/Outfits/Uniform").activeSelf());
+  EXPECT_NE(ORV::UI_Manager::Instance()->hintText->text.find("police station"), std::string::npos);
+  EXPECT_FALSE(e.find("HUD/PlayerControls/ActionButton").activeSelf());
+  // Run stand-alone, the gameplay scene has no menu music to silence: said once.
+  EXPECT_EQ(e.loggedCount("no active object tagged \"BGM\""), 1u);
+
+  // The hint pops open, and closes on its own a few seconds later.
+  e.run(0.5);
+  EXPECT_FLOAT_EQ(e.find("HUD/HintPanel").localScale().x, 1.0f);
+
+  // The script walks the player into the station door.
+  e.run(4.0);
+  EXPECT_TRUE(e.find("HUD/CompletePanel").activeSelf());
+  EXPECT_FLOAT_EQ(e.find("HUD/HintPanel").localScale().x, 0.0f);
+  EXPECT_FALSE(e.find("Levels/Level3/StationDoor").activeSelf());
+  EXPECT_EQ(e->settings().get("UnlockedLevels"), 4);  // the end itself stores nothing
+
+  // ... and presses "Next level": gameplay again, now with level 4.
+  e.run(3.0);
+  EXPECT_EQ(e->settings().get("UnlockedLevels"), 5);
+  EXPECT_EQ(e->settings().get("SelectedLevel"), 4);
+  EXPECT_EQ(activeLevels(*e), std::vector<std::string>{"Level4"});
+  EXPECT_TRUE(e.find("Player/Body/Outfits/Party").activeSelf());
+  EXPECT_FALSE(e.find("HUD/CompletePanel").activeSelf());
+  EXPECT_EQ(LevelManager::Instance()->playingLevel(), 4);
+  // One logger for the whole run, in the scene of objects kept across loads.
+  ASSERT_TRUE(FbAnalytics::Instance);
+  EXPECT_EQ(FbAnalytics::Instance->object().scene(), &e->persistentScene());
+  EXPECT_EQ(e->findObjectsOfType<FbAnalytics>().size(), 1u);
+
+  EXPECT_EQ(analyticsEvents(dir.path() / "analytics.jsonl"),
+            (std::vector<std::string>{"UserIsPlaying_LevelNo_Mode_1_3", "Level_completed_mode_1_3",
+                                      "UserIsPlaying_LevelNo_Mode_1_4"}));
+}
+
+// The same run through the game's executable, as a tester would start it.
+TEST(GameplayEndToEnd, TheOrvRunOfTheScriptStoresProgressAndReportsTheLevels) {
+  TempDir dir;
+  storeProgress(dir.path(), 3, 4);
+  const std::string data = dir.path().string();
+  std::vector<std::string> args = {
+      ORV_BINARY,   "run", "--scene", "Gameplay", "--scenes",  ORV_SOURCE_DATA_DIR "/scenes",
+      "--data-dir", data,  "--input", kScript,    "--seconds", "12"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string out = (dir.path() / "run.log").string();
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, ORV_BINARY, &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  std::ifstream logFile(out);
+  const std::string log((std::istreambuf_iterator<char>(logFile)),
+                        std::istreambuf_iterator<char>());
+  ASSERT_TRUE(WIFEXITED(status)) << log;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+
+  std::ifstream settingsFile(dir.path() / "settings.json");
+  const auto settings = nlohmann::json::parse(settingsFile);
+  EXPECT_EQ(settings.at("UnlockedLevels"), 5);
+  EXPECT_EQ(settings.at("SelectedLevel"), 4);
+  EXPECT_EQ(analyticsEvents(dir.path() / "analytics.jsonl"),
+            (std::vector<std::string>{"UserIsPlaying_LevelNo_Mode_1_3", "Level_completed_mode_1_3",
+                                      "UserIsPlaying_LevelNo_Mode_1_4"}));
+  // The script quits early, once level 4 is under way.
+  EXPECT_NE(log.find("run: 540 frames"), std::string::npos) << log;
+}
+
+}  // namespace
