@@ -1,0 +1,340 @@
+#include "platform/physics/PhysicsSystem.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/Engine.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/Shapes.h"
+
+namespace engine {
+
+namespace {
+
+// The object that moves a collider as a body: the nearest ancestor (or the
+// object itself) with a rigid body or a character controller.
+const SceneObject* bodyOf(const SceneObject& object) {
+  for (const SceneObject* o = &object; o; o = o->parent())
+    if (PhysicsSystem::isBody(*o)) return o;
+  return nullptr;
+}
+
+std::vector<Collider*> liveColliders(const Engine& engine) {
+  std::vector<Collider*> out;
+  engine.forEachObject(
+      [&](SceneObject& o) {
+        if (o.destroying()) return;
+        for (auto& comp : o.components())
+          if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->live()) out.push_back(c);
+      },
+      false);
+  return out;
+}
+
+void tellObject(Engine& engine, SceneObject& target, SceneObject& other, bool enter) {
+  std::vector<Ref<Component>> comps;
+  for (auto& c : target.components()) comps.emplace_back(c.get());
+  for (auto& r : comps) {
+    Component* c = r.get();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    engine.guard(c, enter ? "onTriggerEnter" : "onTriggerExit", [&] {
+      if (enter)
+        c->onTriggerEnter(other);
+      else
+        c->onTriggerExit(other);
+    });
+  }
+}
+
+}  // namespace
+
+bool PhysicsSystem::isBody(const SceneObject& object) {
+  return object.getComponent<Rigidbody>() != nullptr ||
+         object.getComponent<CharacterController>() != nullptr;
+}
+
+void PhysicsSystem::beforeUpdate() {
+  step(engine_.time().deltaTime);
+}
+
+void PhysicsSystem::step(double deltaTime) {
+  moveBodies(deltaTime);
+  findContacts();
+}
+
+void PhysicsSystem::moveBodies(double deltaTime) {
+  if (deltaTime <= 0) return;
+  const float dt = static_cast<float>(deltaTime);
+  std::vector<Rigidbody*> bodies;
+  engine_.forEachObject(
+      [&](SceneObject& o) {
+        if (o.destroying()) return;
+        if (auto* rb = o.getComponent<Rigidbody>(); rb && rb->isActiveAndEnabled())
+          bodies.push_back(rb);
+      },
+      false);
+  if (bodies.empty()) return;
+  std::vector<Collider*> solids;
+  for (Collider* c : liveColliders(engine_))
+    if (!c->isTrigger) solids.push_back(c);
+
+  for (Rigidbody* rb : bodies) {
+    rb->grounded_ = false;
+    if (rb->isKinematic) continue;
+    SceneObject& obj = rb->object();
+    if (rb->useGravity) rb->velocity.y += gravity * dt;
+    glm::vec3 move = rb->velocity * dt;
+
+    // The body's own solid shapes, as one box.
+    bool haveShape = false;
+    Bounds own;
+    for (Collider* c : solids)
+      if (c->object().isDescendantOf(&obj) || &c->object() == &obj) {
+        Bounds b = c->worldBounds();
+        own = haveShape ? Bounds{glm::min(own.min, b.min), glm::max(own.max, b.max)} : b;
+        haveShape = true;
+      }
+    if (!haveShape) own = {obj.position(), obj.position()};
+
+    if (move.y < 0) {
+      // Land on the highest solid top that the bottom passes on the way down.
+      float bottom = own.min.y, target = bottom + move.y;
+      float best = -std::numeric_limits<float>::infinity();
+      for (Collider* c : solids) {
+        if (&c->object() == &obj || c->object().isDescendantOf(&obj)) continue;
+        Bounds b = c->worldBounds();
+        bool below = own.max.x + move.x >= b.min.x && own.min.x + move.x <= b.max.x &&
+                     own.max.z + move.z >= b.min.z && own.min.z + move.z <= b.max.z;
+        if (!below) continue;
+        if (b.max.y <= bottom + 1e-4f && b.max.y >= target) best = std::max(best, b.max.y);
+      }
+      if (best > -std::numeric_limits<float>::infinity()) {
+        move.y = best - bottom;
+        rb->velocity.y = 0;
+        rb->grounded_ = true;
+      }
+    }
+    obj.setPosition(obj.position() + move);
+  }
+}
+
+namespace {
+
+// A side of a possible contact.
+struct Side {
+  Component* component;
+  Collider* collider;  // null for a character controller
+  ShapeCore core;
+  Bounds bounds;
+  bool isTrigger;
+};
+
+Bounds boundsOf(const ShapeCore& k) {
+  if (k.kind == ShapeCore::Box) return k.box->worldBounds();
+  return {glm::min(k.a, k.kind == ShapeCore::Segment ? k.b : k.a) - glm::vec3(k.radius),
+          glm::max(k.a, k.kind == ShapeCore::Segment ? k.b : k.a) + glm::vec3(k.radius)};
+}
+
+bool sideLive(const Component* c) {
+  if (!c || !c->alive() || !c->isActiveAndEnabled()) return false;
+  return true;
+}
+
+}  // namespace
+
+void PhysicsSystem::findContacts() {
+  std::vector<Side> sides;
+  for (Collider* c : liveColliders(engine_)) {
+    ShapeCore k = coreOf(*c);
+    sides.push_back({c, c, k, c->worldBounds(), c->isTrigger});
+  }
+  engine_.forEachObject(
+      [&](SceneObject& o) {
+        if (o.destroying()) return;
+        for (auto& comp : o.components())
+          // A character with colliders of its own is seen through them.
+          if (auto* cc = dynamic_cast<CharacterController*>(comp.get());
+              cc && sideLive(cc) && !o.getComponent<Collider>()) {
+            ShapeCore k = coreOf(*cc);
+            sides.push_back({cc, nullptr, k, boundsOf(k), false});
+          }
+      },
+      false);
+
+  struct Pair {
+    Collider* trigger;
+    Component* other;
+  };
+  std::vector<Pair> now;
+  for (size_t i = 0; i < sides.size(); ++i) {
+    const Side& a = sides[i];
+    if (!a.isTrigger) continue;
+    for (size_t j = 0; j < sides.size(); ++j) {
+      const Side& b = sides[j];
+      if (i == j) continue;
+      // Two triggers make one contact, not two.
+      if (b.isTrigger && j < i) continue;
+      if (&a.component->object() == &b.component->object()) continue;
+      const SceneObject* ba = bodyOf(a.component->object());
+      const SceneObject* bb = bodyOf(b.component->object());
+      if (!ba && !bb) continue;
+      if (ba && ba == bb) continue;  // parts of one body
+      if (!a.bounds.intersects(b.bounds)) continue;
+      if (coresOverlap(a.core, b.core)) now.push_back({a.collider, b.component});
+    }
+  }
+
+  auto same = [](const Contact& c, const Pair& p) {
+    return c.trigger.get() == p.trigger && c.other.get() == p.other;
+  };
+  // Exits first, in contact order.
+  std::vector<Contact> kept, exits;
+  for (auto& c : contacts_) {
+    bool still = sideLive(c.trigger.get()) && sideLive(c.other.get()) &&
+                 std::any_of(now.begin(), now.end(), [&](const Pair& p) { return same(c, p); });
+    (still ? kept : exits).push_back(c);
+  }
+  contacts_ = kept;
+  for (auto& c : exits) notify(c, false);
+
+  std::vector<Contact> enters;
+  for (auto& p : now) {
+    if (std::any_of(contacts_.begin(), contacts_.end(),
+                    [&](const Contact& c) { return same(c, p); }))
+      continue;
+    SceneObject* t = &p.trigger->object();
+    SceneObject* o = &p.other->object();
+    Contact c{p.trigger, p.other, t, o, t, o, p.trigger, p.other};
+    contacts_.push_back(c);
+    enters.push_back(c);
+  }
+  for (auto& c : enters) {
+    // An earlier handler may have ended this contact already.
+    bool present = std::any_of(contacts_.begin(), contacts_.end(), [&](const Contact& k) {
+      return k.triggerKey == c.triggerKey && k.otherKey == c.otherKey;
+    });
+    if (present) notify(c, true);
+  }
+}
+
+void PhysicsSystem::notify(const Contact& c, bool enter) {
+  SceneObject* t = c.triggerObject.get();
+  SceneObject* o = c.otherObject.get();
+  if (!t || !o) return;  // a side that is gone is told nothing and names nothing
+  tellObject(engine_, *t, *o, enter);
+  tellObject(engine_, *o, *t, enter);
+}
+
+void PhysicsSystem::exitDying(const Contact& c, const SceneObject* dying) {
+  // Only the side that stays hears of it; the dying side's components are gone.
+  if (dying == c.triggerRaw && c.otherObject)
+    tellObject(engine_, *c.otherObject.get(), *c.triggerRaw, false);
+  else if (dying == c.otherRaw && c.triggerObject)
+    tellObject(engine_, *c.triggerObject.get(), *c.otherRaw, false);
+}
+
+void PhysicsSystem::lateFrame() {
+  // Every contact was alive at this frame's step, and destroyed objects stay
+  // in memory until the frame ends: the raw pointers of dead sides are good.
+  std::vector<Contact> exits;
+  std::erase_if(contacts_, [&](const Contact& c) {
+    bool dead = !c.trigger || !c.other;
+    if (dead) exits.push_back(c);
+    return dead;
+  });
+  for (auto& c : exits) {
+    if (!c.triggerObject)
+      exitDying(c, c.triggerRaw);
+    else if (!c.otherObject)
+      exitDying(c, c.otherRaw);
+    // A side whose component alone went: both objects remain.
+    else
+      notify(c, false);
+  }
+}
+
+void PhysicsSystem::colliderDisabled(Collider& collider) {
+  // A plain disable is seen by the next step; a dying object will not be there.
+  if (collider.object().destroying()) colliderDestroyed(collider);
+}
+
+void PhysicsSystem::colliderDestroyed(Collider& collider) {
+  std::vector<Contact> exits;
+  std::erase_if(contacts_, [&](const Contact& c) {
+    bool hit = c.triggerKey == &collider || c.otherKey == &collider;
+    if (hit) exits.push_back(c);
+    return hit;
+  });
+  for (auto& c : exits) {
+    if (collider.object().destroying())
+      exitDying(c, &collider.object());
+    else
+      notify(c, false);
+  }
+}
+
+bool PhysicsSystem::touching(const Collider& trigger, const Component& other) const {
+  return std::any_of(contacts_.begin(), contacts_.end(), [&](const Contact& c) {
+    return (c.triggerKey == &trigger && c.otherKey == &other) ||
+           (c.triggerKey == &other && c.otherKey == &trigger);
+  });
+}
+
+std::vector<RaycastHit> PhysicsSystem::raycastAll(glm::vec3 origin, glm::vec3 direction,
+                                                  float maxDistance, bool hitTriggers) const {
+  std::vector<RaycastHit> hits;
+  float len = glm::length(direction);
+  if (len < 1e-8f || !(maxDistance > 0)) return hits;
+  Ray ray{origin, direction / len};
+  for (Collider* c : liveColliders(engine_)) {
+    if (c->isTrigger && !hitTriggers) continue;
+    float d;
+    glm::vec3 n;
+    if (c->raycast(ray, maxDistance, d, n))
+      hits.push_back({&c->object(), c, ray.origin + ray.direction * d, n, d});
+  }
+  std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+    return a.distance < b.distance;
+  });
+  return hits;
+}
+
+std::optional<RaycastHit> PhysicsSystem::raycast(glm::vec3 origin, glm::vec3 direction,
+                                                 float maxDistance, bool hitTriggers) const {
+  auto hits = raycastAll(origin, direction, maxDistance, hitTriggers);
+  if (hits.empty()) return std::nullopt;
+  return hits.front();
+}
+
+std::vector<Collider*> PhysicsSystem::overlapSphere(glm::vec3 center, float radius,
+                                                    bool hitTriggers) const {
+  std::vector<Collider*> out;
+  for (Collider* c : liveColliders(engine_)) {
+    if (c->isTrigger && !hitTriggers) continue;
+    if (glm::length(c->closestPoint(center) - center) <= radius) out.push_back(c);
+  }
+  return out;
+}
+
+nlohmann::json PhysicsSystem::state() const {
+  nlohmann::json contacts = nlohmann::json::array();
+  for (auto& c : contacts_)
+    if (c.triggerObject && c.otherObject)
+      contacts.push_back({{"trigger", c.triggerObject->path()}, {"other", c.otherObject->path()}});
+  return {{"contacts", contacts}};
+}
+
+}  // namespace engine
+
+void engine::Rigidbody::onEnable() {
+  engine().system<PhysicsSystem>();
+}
+
+ENGINE_COMPONENT(engine::Rigidbody, "Rigidbody") {
+  t.field("isKinematic", &engine::Rigidbody::isKinematic)
+      .field("useGravity", &engine::Rigidbody::useGravity)
+      .field("velocity", &engine::Rigidbody::velocity)
+      .op("SetKinematic", &engine::Rigidbody::SetKinematic)
+      .op("SetUseGravity", &engine::Rigidbody::SetUseGravity);
+}

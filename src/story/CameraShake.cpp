@@ -1,0 +1,36 @@
+#include "story/CameraShake.h"
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+
+void CameraShake::awake() {
+  virtualCamera.reset(object().getComponent<engine::VirtualCamera>());
+}
+
+engine::CameraNoise* CameraShake::noise() {
+  engine::CameraNoise* n = virtualCamera ? virtualCamera->noise() : nullptr;
+  if (!n)
+    engine().reportError(this, "CameraShake",
+                         "needs a VirtualCamera with a CameraNoise on its object");
+  return n;
+}
+
+void CameraShake::ShakeCamera(float intensity, float time) {
+  if (engine::CameraNoise* n = noise()) n->amplitudeGain = intensity;
+  shakeTimer = time;
+  shakeTimerTotal = time;
+  startingIntensity = intensity;
+}
+
+void CameraShake::update() {
+  if (shakeTimer <= 0.0f) return;
+  shakeTimer -= static_cast<float>(engine().time().deltaTime);
+  float f = 0.0f;
+  if (shakeTimer > 0.0f)
+    f = shakeTimerTotal > 0.0f ? std::clamp(shakeTimer / shakeTimerTotal, 0.0f, 1.0f) : 1.0f;
+  // Also in the first second after creation (timer 1, intensity 0): the gain is held at 0.
+  if (engine::CameraNoise* n = noise()) n->amplitudeGain = startingIntensity * f;
+}
+
+ENGINE_COMPONENT(CameraShake, "CameraShake") {}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/Reflection.h"
+#include "platform/camera/VirtualCamera.h"
+
+// Shakes the virtual camera on its own object through the noise stage's
+// amplitude gain, fading to nothing over the shake's time.
+class CameraShake : public engine::Component {
+ public:
+  // Two arguments: for code, not for scene events.
+  void ShakeCamera(float intensity, float time);
+
+  void awake() override;
+  void update() override;
+
+  float timer() const { return shakeTimer; }
+
+ private:
+  friend struct engine::Reflection<CameraShake>;
+  engine::CameraNoise* noise();
+
+  engine::Ref<engine::VirtualCamera> virtualCamera;
+  float shakeTimer = 1.0f;
+  float startingIntensity = 0.0f;
+  float shakeTimerTotal = 0.0f;
+};

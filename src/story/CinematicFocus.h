@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Reflection.h"
+#include "platform/SceneEvent.h"
+#include "platform/Sequence.h"
+#include "platform/camera/CameraBrain.h"
+#include "platform/camera/VirtualCamera.h"
+
+// A short camera shot inside a level: the view blends to a placed virtual
+// camera, stays for `focusTime` seconds (or until ended), and blends back.
+class CinematicFocus : public engine::Component {
+ public:
+  int32_t focusTime = 5;
+  bool endManually = false;
+  bool controlsDisable = false;
+  engine::Ref<engine::VirtualCamera> virtualCamera;
+  int32_t priority = 11;
+  engine::CameraBlend inBlend;
+  engine::CameraBlend outBlend;
+  int32_t fov = 44;
+  int32_t farclip = 80;
+  engine::SceneEvent OnFocusStart;
+  engine::SceneEvent OnFocusEnd;
+
+  void _SetCinematicFocus();
+  void _EndCinematicFocus();
+
+  void awake() override;
+  void start() override;
+
+  // What start() took, for tests.
+  engine::CameraBrain* cameraBrain() const { return brain.get(); }
+
+ private:
+  engine::Sequence BlendVirtualCam();
+
+  engine::Ref<engine::CameraBrain> brain;
+};

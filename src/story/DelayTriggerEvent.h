@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/Reflection.h"
+#include "platform/SceneEvent.h"
+#include "platform/Sequence.h"
+
+// Fires a scene event `delay` seconds of game time after it is asked to.
+class DelayTriggerEvent : public engine::Component {
+ public:
+  float delay = 0.0f;
+  engine::SceneEvent DelayEvent;
+
+  // Each call waits on its own; deactivating the object cancels them.
+  void TriggerDelayEvent();
+
+ private:
+  engine::Sequence DelayRoutine();
+};

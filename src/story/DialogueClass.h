@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Reflection.h"
+#include "platform/SceneEvent.h"
+
+// One line of a dialogue.
+struct DialogueClass {
+  std::string dialogueText;  // may carry rich-text markup
+  std::string action;        // animation action of the speaker; empty for none
+  engine::SceneEvent OnDialogueTrigger;
+
+  static void fields(engine::RecordFields<DialogueClass>& f);
+};
+
+// A record held by reference: the dialogue manager's copy of a trigger's
+// list holds the very same line records, so a changed line shows in the
+// running dialogue while a changed list does not. Copying the holder (as
+// cloning an object does) copies the record.
+template <class T>
+class SharedRecord {
+ public:
+  SharedRecord() : p_(std::make_shared<T>()) {}
+  explicit SharedRecord(T value) : p_(std::make_shared<T>(std::move(value))) {}
+  SharedRecord(const SharedRecord& o) : p_(std::make_shared<T>(*o.p_)) {}
+  SharedRecord& operator=(const SharedRecord& o) {
+    if (this != &o) p_ = std::make_shared<T>(*o.p_);
+    return *this;
+  }
+  SharedRecord(SharedRecord&&) noexcept = default;
+  SharedRecord& operator=(SharedRecord&&) noexcept = default;
+
+  T& operator*() const { return *p_; }
+  T* operator->() const { return p_.get(); }
+  // The record itself, for holders that share it.
+  std::shared_ptr<T> share() const { return p_; }
+
+ private:
+  std::shared_ptr<T> p_;
+};
+
+namespace engine {
+template <class T>
+struct Codec<::SharedRecord<T>> {
+  static void read(const Json& j, SharedRecord<T>& v, FieldReader& r) { Codec<T>::read(j, *v, r); }
+  static Json write(const SharedRecord<T>& v) { return Codec<T>::write(*v); }
+  static bool isEmpty(const SharedRecord<T>&) { return false; }
+  static void bindSite(SharedRecord<T>&, const RefSite&) {}
+  static void remap(SharedRecord<T>& v, const RefRemap& m) { Codec<T>::remap(*v, m); }
+};
+}  // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Singleton.h"
+#include "platform/animation/Animator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "story/DialogueClass.h"
+
+class ActionTriggerAI;
+class DialogueTrigger;
+
+// Owns the dialogue panel and runs whichever dialogue was started last: one
+// line at a time, the continue button moving on.
+class DialogueManager : public engine::SceneSingleton<DialogueManager> {
+ public:
+  engine::Ref<engine::SceneObject> dialoguePanel;
+  engine::Ref<engine::Text> dialogueText;
+  engine::Ref<engine::Button> continueBtn;
+
+  // The trigger of the running dialogue; unset until the first one starts.
+  static engine::Ref<DialogueTrigger> dlgTrigger;
+
+  // Takes over a dialogue and shows its first line.
+  void DuplicateDialogues(bool isplyr, ActionTriggerAI* aiction,
+                          const std::vector<SharedRecord<DialogueClass>>& lol, DialogueTrigger* dt);
+  // Shows the next line, or ends the dialogue after the last one.
+  void ContinueButton();
+
+  void start() override;
+
+  // The running dialogue, for tests and the state dump.
+  int32_t lineCount() const { return totalDialogueCount; }
+  int32_t lineIndex() const { return triggeredDialoguesCount; }
+
+ private:
+  friend struct engine::Reflection<DialogueManager>;
+  void TriggerDialogue(const std::string& msg, const std::string& action,
+                       const engine::SceneEvent& dialogueEvent);
+  void DialogueEnd();
+  void ShowDialogue(const std::string& str);
+  void ShowAction(const std::string& action);
+  void AiActionPlay(const std::string& aiaction);
+  void restartTweens(const std::string& id);
+
+  std::vector<std::shared_ptr<DialogueClass>> dupDialogues;
+  int32_t totalDialogueCount = 0;
+  int32_t triggeredDialoguesCount = 0;
+  engine::Ref<engine::Animator> player;
+  bool isPlayer = false;
+  engine::Ref<ActionTriggerAI> AI;
+};

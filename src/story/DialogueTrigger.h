@@ -1,0 +1,25 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Reflection.h"
+#include "platform/SceneEvent.h"
+#include "story/DialogueClass.h"
+
+class ActionTriggerAI;
+class CinematicFocus;
+
+// One dialogue: its lines, its speaker, and the focus shot that goes with it.
+class DialogueTrigger : public engine::Component {
+ public:
+  bool isPlayer = true;
+  engine::Ref<ActionTriggerAI> AI;
+  engine::Ref<CinematicFocus> CineFocus;
+  std::vector<SharedRecord<DialogueClass>> dialogues;
+  engine::SceneEvent OnDialoguesEnd;
+
+  // Starts this dialogue; one without lines does not start.
+  void _TriggerDialogue();
+  // Called by the dialogue manager after the last line.
+  void DlgEnd();
+};

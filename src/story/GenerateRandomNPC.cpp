@@ -1,0 +1,23 @@
+#include "story/GenerateRandomNPC.h"
+
+#include "platform/Engine.h"
+#include "player/ActionTrigger.h"
+
+void GenerateRandomNPC::start() {
+  // No candidate, nothing to show.
+  if (npcList.empty()) return;
+  startSequence(GenerateNPC());
+}
+
+engine::Sequence GenerateRandomNPC::GenerateNPC() {
+  const int32_t index = engine().random().range(0, static_cast<int>(npcList.size()));
+  for (auto& npc : npcList) npc->object().setActive(false);
+  engine::Ref<ActionTriggerAI> chosen = npcList[index];
+  chosen->object().setActive(true);
+  co_await engine::wait(1.5);
+  chosen->SetAction();
+}
+
+ENGINE_COMPONENT(GenerateRandomNPC, "GenerateRandomNPC") {
+  t.field("npcList", &GenerateRandomNPC::npcList);
+}

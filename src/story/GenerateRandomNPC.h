@@ -1,0 +1,20 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Reflection.h"
+#include "platform/Sequence.h"
+
+class ActionTriggerAI;
+
+// Shows one character out of several, drawn anew each time it starts, and
+// after a moment plays the chosen one's action.
+class GenerateRandomNPC : public engine::Component {
+ public:
+  std::vector<engine::Ref<ActionTriggerAI>> npcList;
+
+  void start() override;
+
+ private:
+  engine::Sequence GenerateNPC();
+};

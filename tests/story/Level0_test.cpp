@@ -1,0 +1,158 @@
+// Level 0 through the real scene files: the cutscene, the walk into the
+// station's talk zone, the briefing and the complete panel, in-process and
+// through the game's executable.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "StoryWorld.h"
+#include "flow/UI_Manager.h"
+#include "platform/InputScript.h"
+#include "platform/camera/CameraBrain.h"
+#include "platform/services/AnalyticsFile.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Text.h"
+
+extern char** environ;
+
+using testing_support::TempDir;
+using testing_support::TestEngine;
+
+namespace {
+
+const char* kScript = ORV_SOURCE_DATA_DIR "/input/level0_story.txt";
+
+float controlsAlpha(TestEngine& e) {
+  return e.component<engine::CanvasGroup>("HUD/PlayerControls").alpha;
+}
+
+std::string text(TestEngine& e, const std::string& path) {
+  return e.component<engine::Text>(path).text;
+}
+
+bool contains(const std::string& s, const std::string& part) {
+  return s.find(part) != std::string::npos;
+}
+
+TEST(Level0, TheStoryChainPlaysToTheCompletePanel) {
+  TempDir dir;  // no stored progress: "SelectedLevel" reads 0
+  TestEngine e(ORV_SOURCE_DATA_DIR "/scenes", dir.path());
+  e->provide<engine::AnalyticsSdk>(
+      std::make_shared<engine::FileAnalytics>(*e, dir.path() / "analytics.jsonl"));
+  ASSERT_TRUE(e->loadScene("Gameplay", engine::LoadMode::Single));
+  e->system<engine::InputScriptSystem>().setScript(engine::InputScript::load(kScript));
+
+  // 2 s in: the cutscene runs with controls and body hidden, a subtitle up
+  // and the street shot on screen through the camera track.
+  e.run(2.0);
+  EXPECT_TRUE(e.find("Levels/Level0/Cutscene").activeSelf());
+  EXPECT_TRUE(e.find("Levels/Level0/Cutscene/Assets").activeSelf());
+  EXPECT_EQ(controlsAlpha(e), 0.0f);
+  EXPECT_FALSE(e.find("Player/Body").activeSelf());
+  EXPECT_EQ(text(e, "Levels/Level0/Cutscene/Assets/Subtitles"), "<i>First day on the job...</i>");
+  auto brains = e->system<engine::CameraSystem>().state()["brains"];
+  ASSERT_EQ(brains.size(), 1u);
+  EXPECT_EQ(brains[0]["timelineShot"], "Levels/Level0/Cutscene/Assets/StreetShot");
+
+  // 5.2 s: the cutscene switched itself off; controls, body and a hint are back.
+  e.run(3.2);
+  EXPECT_FALSE(e.find("Levels/Level0/Cutscene").activeSelf());
+  EXPECT_EQ(controlsAlpha(e), 1.0f);
+  EXPECT_TRUE(e.find("Player/Body").activeSelf());
+  EXPECT_TRUE(contains(text(e, "HUD/HintPanel/HintText"), "Officer Reyes"));
+  EXPECT_EQ(e.loggedCount("TimelineExitEvent"), 1u);
+  EXPECT_FALSE(e->system<engine::CameraSystem>().state()["brains"][0].contains("timelineShot"));
+
+  // 7.2 s: the walk reached the talk zone; the briefing runs with its focus.
+  e.run(2.0);
+  EXPECT_FALSE(e.find("Levels/Level0/Station/TalkZone").activeSelf());
+  EXPECT_TRUE(
+      contains(text(e, "Levels/Level0/DialogueManager/Panel/Text"), "Welcome to the force"));
+  EXPECT_EQ(actionOf(*e.find("Levels/Level0/Station/Officer").getComponent<engine::Animator>()),
+            "Wave");
+  EXPECT_EQ(actionOf(*e.find("Player").getComponent<engine::Animator>()), "Wave");
+  EXPECT_TRUE(e.find("Levels/Level0/Station/OfficerCam").activeSelf());
+  EXPECT_TRUE(e.find("HUD/CineFocusUI").activeSelf());
+  EXPECT_EQ(controlsAlpha(e), 0.0f);
+  EXPECT_EQ(e->system<engine::CameraSystem>().brains()[0]->activeCamera()->object().name(),
+            "OfficerCam");
+  EXPECT_FALSE(e.find("HUD/CompletePanel").activeSelf());
+
+  // 9.5 s: three presses later the dialogue has ended and the level is won.
+  e.run(2.3);
+  EXPECT_TRUE(e.find("HUD/CompletePanel").activeSelf());
+  EXPECT_TRUE(contains(text(e, "Levels/Level0/DialogueManager/Panel/Text"), "first case"));
+  EXPECT_FALSE(e.find("Levels/Level0/Station/OfficerCam").activeSelf());
+  EXPECT_FALSE(e.find("HUD/CineFocusUI").activeSelf());
+  EXPECT_EQ(controlsAlpha(e), 1.0f);
+  int passersby = 0;
+  for (auto& p : e.find("Levels/Level0/Station/Passersby").children()) passersby += p->activeSelf();
+  EXPECT_EQ(passersby, 1);
+  std::ifstream analytics(dir.path() / "analytics.jsonl");
+  std::string all((std::istreambuf_iterator<char>(analytics)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(contains(all, "\"Level_completed_mode_1_0\""));
+  for (auto& line : e.lines()) EXPECT_FALSE(contains(line, "missing reference")) << line;
+}
+
+// The object at `path` in the state dump's scene `scene`.
+const nlohmann::json* dumped(const nlohmann::json& state, const std::string& scene,
+                             const std::string& path) {
+  std::function<const nlohmann::json*(const nlohmann::json&)> walk =
+      [&](const nlohmann::json& o) -> const nlohmann::json* {
+    if (o.value("path", "") == path) return &o;
+    if (o.contains("children"))
+      for (auto& c : o.at("children"))
+        if (auto* f = walk(c)) return f;
+    return nullptr;
+  };
+  for (auto& s : state["scenes"])
+    if (s.value("name", "") == scene)
+      for (auto& o : s["objects"])
+        if (auto* f = walk(o)) return f;
+  return nullptr;
+}
+
+TEST(Level0, TheOrvRunOfItsScriptReachesTheCompletePanel) {
+  TempDir dir;
+  const std::string state = (dir.path() / "state.json").string();
+  const std::string out = (dir.path() / "run.log").string();
+  // As a tester starts it: no length given, the default run.
+  std::vector<std::string> args = {ORV_BINARY,   "run",
+                                   "--scene",    "Gameplay",
+                                   "--scenes",   ORV_SOURCE_DATA_DIR "/scenes",
+                                   "--data-dir", dir.path().string(),
+                                   "--input",    kScript,
+                                   "--state",    state};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, ORV_BINARY, &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  std::ifstream logFile(out);
+  const std::string log((std::istreambuf_iterator<char>(logFile)),
+                        std::istreambuf_iterator<char>());
+  ASSERT_TRUE(WIFEXITED(status)) << log;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+  EXPECT_TRUE(contains(log, "TimelineExitEvent")) << log;
+
+  std::ifstream stateFile(state);
+  const nlohmann::json dump = nlohmann::json::parse(stateFile);
+  const nlohmann::json* panel = dumped(dump, "OrvController", "HUD/CompletePanel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ((*panel)["activeSelf"], true);
+  EXPECT_EQ(dump["systems"]["input"]["quit"], true);
+}
+
+}  // namespace
