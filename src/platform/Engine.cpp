@@ -370,13 +370,7 @@ void Engine::finalizeObject(SceneObject& object) {
 void Engine::flushDestroyed() {
   // Drop finished or stopped sequences first: their frames may refer to
   // components about to go.
-  sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
-                                  [](auto& e) {
-                                    if (!e->stopped || e->running) return false;
-                                    if (e->handle) e->handle.destroy();
-                                    return true;
-                                  }),
-                   sequences_.end());
+  pruneSequences();
   while (!pendingRaw_.empty() || !pendingRawComponents_.empty()) {
     auto comps = std::move(pendingRawComponents_);
     pendingRawComponents_.clear();
@@ -391,13 +385,7 @@ void Engine::flushDestroyed() {
     pendingRaw_.clear();
     for (SceneObject* o : objs) {
       finalizeObject(*o);
-      sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
-                                      [](auto& e) {
-                                        if (!e->stopped || e->running) return false;
-                                        if (e->handle) e->handle.destroy();
-                                        return true;
-                                      }),
-                       sequences_.end());
+      pruneSequences();
       std::unique_ptr<SceneObject> owned;
       if (o->parent_)
         owned = o->parent_->detachChild(o);
@@ -608,6 +596,15 @@ void Engine::stopSequencesOf(const SceneObject& object) {
   }
 }
 
+// Frees stopped sequences, except one that is running right now.
+void Engine::pruneSequences() {
+  std::erase_if(sequences_, [](auto& e) {
+    if (!e->stopped || e->running) return false;
+    if (e->handle) e->handle.destroy();
+    return true;
+  });
+}
+
 void Engine::runSequences() {
   const size_t n = sequences_.size();
   for (size_t i = 0; i < n; ++i) {
@@ -638,13 +635,7 @@ void Engine::runSequences() {
     }
     if (due) resumeSequence(*sequences_[i]);
   }
-  sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
-                                  [](auto& e) {
-                                    if (!e->stopped || e->running) return false;
-                                    if (e->handle) e->handle.destroy();
-                                    return true;
-                                  }),
-                   sequences_.end());
+  pruneSequences();
 }
 
 }  // namespace engine

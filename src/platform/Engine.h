@@ -164,6 +164,7 @@ class Engine {
   void stopSequences(const Component& owner);
   void stopSequencesOf(const SceneObject& object);
   void runSequences();
+  void pruneSequences();
   bool resumeSequence(SequenceEntry& entry);
 
   EngineConfig config_;
