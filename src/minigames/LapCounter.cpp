@@ -1,0 +1,43 @@
+#include "minigames/LapCounter.h"
+
+void LapCounter::showCount() {
+  counter->setText("Lap " + std::to_string(LapIndex) + "/" + std::to_string(kLaps));
+}
+
+void LapCounter::start() {
+  showCount();
+}
+
+void LapCounter::LapComplete(std::string str) {
+  ++LapIndex;
+  if (str == "player") {
+    // The player's counter reads "Finish" through the last lap and after it.
+    if (LapIndex >= kLaps - 1) {
+      counter->setText("Finish");
+      if (LapIndex >= kLaps) OnWin.invoke();
+    } else {
+      showCount();
+    }
+    return;
+  }
+  if (LapIndex >= kLaps) OnLose.invoke();
+  showCount();
+}
+
+void LapCounter::RaceWin() {
+  OnWin.invoke();
+}
+
+void LapCounter::RaceLose() {
+  OnLose.invoke();
+}
+
+ENGINE_COMPONENT(LapCounter, "LapCounter") {
+  t.field("counter", &LapCounter::counter, engine::Need::Required)
+      .field("LapIndex", &LapCounter::LapIndex)
+      .field("OnWin", &LapCounter::OnWin)
+      .field("OnLose", &LapCounter::OnLose);
+  t.op("LapComplete", &LapCounter::LapComplete)
+      .op("RaceWin", &LapCounter::RaceWin)
+      .op("RaceLose", &LapCounter::RaceLose);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Reflection.h"
+#include "platform/SceneEvent.h"
+#include "platform/ui/WorldText.h"
+
+// Counts the lap completions of one racer and decides the race at the fifth:
+// the player's fifth wins it, an opponent's fifth loses it. The count lives as
+// long as the component and is never reset, so later completions decide again.
+class LapCounter : public engine::Component {
+ public:
+  static constexpr int32_t kLaps = 5;
+
+  engine::Ref<engine::WorldText> counter;
+  engine::SceneEvent OnWin;
+  engine::SceneEvent OnLose;
+
+  // `str` is "player" (exactly) for the player's lap line, anything else for
+  // an opponent's.
+  void LapComplete(std::string str);
+  void RaceWin();
+  void RaceLose();
+
+  int32_t laps() const { return LapIndex; }
+
+  void start() override;
+
+ private:
+  friend struct engine::Reflection<LapCounter>;
+  void showCount();
+
+  int32_t LapIndex = 0;
+};

@@ -1,0 +1,51 @@
+#include "minigames/RaceScript.h"
+
+#include "minigames/Countdown321.h"
+
+void RaceScript::Tap1() {
+  tap(*tap1, *tap2);
+}
+
+void RaceScript::Tap2() {
+  tap(*tap2, *tap1);
+}
+
+void RaceScript::tap(engine::SceneObject& hide, engine::SceneObject& show) {
+  // Cancels the burst in progress (and a countdown still running), so each tap
+  // restarts the burst's time from now.
+  stopAllSequences();
+  hide.setActive(false);
+  show.setActive(true);
+  startSequence(AnimationSequence());
+}
+
+engine::Sequence RaceScript::Sequence321() {
+  return RunCountdown321(&manualActivation, [this] { StartRace(); });
+}
+
+engine::Sequence RaceScript::AnimationSequence() {
+  const RaceConstants& c = constants_;
+  player->speed = c.playerBurstSpeed;
+  playerAnim->SetAction(c.burstBeginState);
+  PFX->setActive(true);
+  co_await engine::wait(c.burstLength);
+  playerAnim->SetAction(c.burstEndState);
+  PFX->setActive(false);
+  player->speed = c.playerBaseSpeed;
+}
+
+void RaceScript::setRaceSpeeds() {
+  player->speed = constants_.playerBaseSpeed;
+  ai1->speed = constants_.ai1Speed;
+  ai2->speed = constants_.ai2Speed;
+}
+
+void RaceScript::restartRaceCamera() {
+  raceCamTween->restartAllById("racecamtween");
+}
+
+void RaceScript::stopRacers() {
+  player->speed = 0.0f;
+  ai1->speed = 0.0f;
+  ai2->speed = 0.0f;
+}

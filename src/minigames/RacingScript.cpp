@@ -1,0 +1,25 @@
+#include "minigames/RacingScript.h"
+
+void RacingScript::PreRunSequence() {
+  startSequence(Sequence321());
+}
+
+void RacingScript::StartRace() {
+  taptapBtns->setActive(true);
+  setRaceSpeeds();
+  restartRaceCamera();
+  playerAnim->SetAction(constants().playerStartState);
+  ai1Anim->SetAction(constants().opponentsStartState);
+  ai2Anim->SetAction(constants().opponentsStartState);
+}
+
+void RacingScript::RaceFinished() {
+  stopRacers();
+}
+
+ENGINE_COMPONENT(RacingScript, "RacingScript") {
+  RaceScript::describeFields(t, [](auto&) {});
+  t.op("PreRunSequence", &RacingScript::PreRunSequence)
+      .op("StartRace", &RacingScript::StartRace)
+      .op("RaceFinished", &RacingScript::RaceFinished);
+}

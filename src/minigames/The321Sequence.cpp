@@ -1,0 +1,17 @@
+#include "minigames/The321Sequence.h"
+
+#include "minigames/Countdown321.h"
+
+void The321Sequence::BeginSequence() {
+  startSequence(Sequence321());
+}
+
+engine::Sequence The321Sequence::Sequence321() {
+  return RunCountdown321(&manualActivation, [this] { OnStart.invoke(); });
+}
+
+ENGINE_COMPONENT(The321Sequence, "The321Sequence") {
+  t.field("manualActivation", &The321Sequence::manualActivation)
+      .field("OnStart", &The321Sequence::OnStart);
+  t.op("BeginSequence", &The321Sequence::BeginSequence);
+}

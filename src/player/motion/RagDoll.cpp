@@ -1,0 +1,26 @@
+#include "player/motion/RagDoll.h"
+
+#include "platform/Engine.h"
+#include "platform/animation/Animator.h"
+
+namespace {
+
+engine::Animator& ownAnimator(const engine::Component& c) {
+  if (auto* a = c.object().getComponent<engine::Animator>()) return *a;
+  throw engine::MissingReference(c.describe() + " needs an Animator on its object");
+}
+
+}  // namespace
+
+void RagDoll::start() {
+  time = engine().random().range(1.0f, 4.0f);
+}
+
+void RagDoll::update() {
+  counter += static_cast<float>(engine().time().deltaTime);
+  if (counter > time) ownAnimator(*this).setEnabled(false);
+}
+
+ENGINE_COMPONENT(RagDoll, "RagDoll") {
+  t.field("time", &RagDoll::time).field("counter", &RagDoll::counter);
+}

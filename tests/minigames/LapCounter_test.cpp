@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "minigames/LapCounter.h"
+#include "support/Probe.h"
+#include "support/TestEngine.h"
+
+using testing_support::Probe;
+using testing_support::TestEngine;
+
+namespace {
+
+const char* kCounter = R"({"objects": [
+  {"name": "Sign", "components": [{"type": "WorldText", "text": "authored"}]},
+  {"name": "Won", "components": [{"type": "Probe"}]},
+  {"name": "Lost", "components": [{"type": "Probe"}]},
+  {"name": "Laps", "components": [{"type": "LapCounter", "counter": "Sign:WorldText",
+    "OnWin": [{"target": "Won:Probe", "op": "Add", "arg": 1}],
+    "OnLose": [{"target": "Lost:Probe", "op": "Add", "arg": 1}]}]}
+]})";
+
+struct LapCase {
+  const char* key;
+  std::vector<std::string> texts;  // after each LapComplete
+  std::vector<int> wins;           // OnWin count after each
+  std::vector<int> losses;         // OnLose count after each
+};
+
+void PrintTo(const LapCase& c, std::ostream* os) {
+  *os << '"' << c.key << '"';
+}
+
+class Laps : public ::testing::TestWithParam<LapCase> {};
+
+TEST_P(Laps, TextsAndDecisionsAtTheFifthCompletionAndPastIt) {
+  TestEngine e;
+  e.load(kCounter);
+  e.frame();
+  auto& sign = e.component<engine::WorldText>("Sign");
+  EXPECT_EQ(sign.text, "Lap 0/5");
+  auto& laps = e.component<LapCounter>("Laps");
+  const LapCase& c = GetParam();
+  for (size_t i = 0; i < c.texts.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    laps.LapComplete(c.key);
+    EXPECT_EQ(sign.text, c.texts[i]);
+    EXPECT_EQ(e.component<Probe>("Won").count, c.wins[i]);
+    EXPECT_EQ(e.component<Probe>("Lost").count, c.losses[i]);
+  }
+  EXPECT_EQ(laps.laps(), static_cast<int>(c.texts.size()));
+}
+
+const std::vector<std::string> kOpponentTexts = {"Lap 1/5", "Lap 2/5", "Lap 3/5",
+                                                 "Lap 4/5", "Lap 5/5", "Lap 6/5"};
+const std::vector<int> kNone = {0, 0, 0, 0, 0, 0};
+const std::vector<int> kFifthAndSixth = {0, 0, 0, 0, 1, 2};
+
+INSTANTIATE_TEST_SUITE_P(LapCounter, Laps,
+                         ::testing::Values(LapCase{"player",
+                                                   {"Lap 1/5", "Lap 2/5", "Lap 3/5", "Finish",
+                                                    "Finish", "Finish"},
+                                                   kFifthAndSixth,
+                                                   kNone},
+                                           LapCase{"ai", kOpponentTexts, kNone, kFifthAndSixth},
+                                           // Only the exact text is the player.
+                                           LapCase{"Player", kOpponentTexts, kNone, kFifthAndSixth},
+                                           LapCase{"", kOpponentTexts, kNone, kFifthAndSixth}),
+                         [](const auto& info) {
+                           return std::string(info.param.key).empty() ? std::string("Empty")
+                                                                      : std::string(info.param.key);
+                         });
+
+TEST(LapCounter, RaceWinAndRaceLoseOnlyFireTheirEvents) {
+  TestEngine e;
+  e.load(kCounter);
+  e.frame();
+  auto& laps = e.component<LapCounter>("Laps");
+  laps.LapComplete("player");
+  laps.RaceWin();
+  laps.RaceLose();
+  laps.RaceLose();
+  EXPECT_EQ(e.component<Probe>("Won").count, 1);
+  EXPECT_EQ(e.component<Probe>("Lost").count, 2);
+  EXPECT_EQ(laps.laps(), 1);
+  EXPECT_EQ(e.component<engine::WorldText>("Sign").text, "Lap 1/5");
+}
+
+}  // namespace

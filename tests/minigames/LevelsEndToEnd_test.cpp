@@ -1,0 +1,182 @@
+// The race and throw levels through the real scene files and input scripts:
+// the gameplay scene with "SelectedLevel" stored, run frame by frame to the
+// complete or fail panel.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "minigames/BasketBall.h"
+#include "minigames/LapCounter.h"
+#include "platform/InputScript.h"
+#include "platform/paths/Path.h"
+#include "support/TestEngine.h"
+
+extern char** environ;
+
+using testing_support::TempDir;
+using testing_support::TestEngine;
+
+namespace {
+
+std::string script(const char* name) {
+  return std::string(ORV_SOURCE_DATA_DIR "/input/") + name;
+}
+
+void storeLevel(const std::filesystem::path& dir, int level) {
+  std::ofstream(dir / "settings.json") << nlohmann::json{{"SelectedLevel", level}}.dump();
+}
+
+// The gameplay scene playing `level` under an input script (real time = game
+// time: the scripts never change the time scale).
+class LevelRun {
+ public:
+  LevelRun(int level, const std::string& scriptText, const std::string& label)
+      : e(ORV_SOURCE_DATA_DIR "/scenes", (storeLevel(dir.path(), level), dir.path())) {
+    if (!e->loadScene("Gameplay", engine::LoadMode::Single))
+      throw std::runtime_error("no Gameplay");
+    e->system<engine::InputScriptSystem>().setScript(engine::InputScript::parse(scriptText, label));
+  }
+  static std::string read(const std::string& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // Runs until `t` seconds since the start.
+  void until(double t) {
+    while (e->time().realtime + 1e-9 < t && !e->system<engine::InputScriptSystem>().quitRequested())
+      e.frame();
+  }
+  bool shown(const char* path) { return e.find(path).activeInHierarchy(); }
+  int laps(const char* counter) {
+    return e.component<LapCounter>(std::string("Levels/Level1/Laps/") + counter).laps();
+  }
+  float speed(const char* racer) {
+    return e.component<engine::PathCart>(std::string("Levels/Level1/") + racer).speed;
+  }
+
+  TempDir dir;
+  TestEngine e;
+};
+
+TEST(RaceLevel, TappingEverySecondWinsTheRace) {
+  LevelRun run(1, LevelRun::read(script("level1_race_win.txt")), "level1_race_win.txt");
+  run.until(3.0);
+  EXPECT_TRUE(run.shown("Levels/Level1/Countdown/View"));
+  EXPECT_FALSE(run.shown("Levels/Level1/RaceUI/TapTap"));
+  EXPECT_EQ(run.speed("Opponent2"), 0.0f);
+  EXPECT_EQ(run.e.component<engine::WorldText>("Levels/Level1/Laps/Player").text, "Lap 0/5");
+
+  run.until(6.5);  // the race is on
+  EXPECT_FALSE(run.shown("Levels/Level1/Countdown/View"));
+  EXPECT_TRUE(run.shown("Levels/Level1/RaceUI/TapTap/Tap1"));
+  EXPECT_FLOAT_EQ(run.speed("PlayerRacer"), 1.4f);
+  EXPECT_FLOAT_EQ(run.speed("Opponent2"), 1.7f);
+
+  // From the first tap on the burst holds.
+  run.until(7.2);
+  for (double t = 7.5; t < 29.0; t += 0.5) {
+    run.until(t);
+    ASSERT_FLOAT_EQ(run.speed("PlayerRacer"), 2.0f) << "at " << t;
+  }
+  run.until(40.0);
+  EXPECT_TRUE(run.shown("HUD/CompletePanel"));
+  EXPECT_FALSE(run.shown("HUD/FailPanel"));
+  EXPECT_EQ(run.laps("Player"), 5);
+  EXPECT_LT(run.laps("Opponent2"), 5);
+  EXPECT_EQ(run.e.component<engine::WorldText>("Levels/Level1/Laps/Player").text, "Finish");
+  EXPECT_FALSE(run.shown("Levels/Level1/RaceUI"));
+  EXPECT_EQ(run.speed("PlayerRacer"), 0.0f);
+}
+
+TEST(RaceLevel, NotTappingLosesTheRace) {
+  LevelRun run(1, LevelRun::read(script("level1_race_lose.txt")), "level1_race_lose.txt");
+  run.until(45.0);
+  EXPECT_TRUE(run.shown("HUD/FailPanel"));
+  EXPECT_FALSE(run.shown("HUD/CompletePanel"));
+  EXPECT_EQ(run.laps("Opponent2"), 5);
+  EXPECT_LT(run.laps("Player"), 5);
+  EXPECT_EQ(run.e.component<engine::WorldText>("Levels/Level1/Laps/Opponent2").text, "Lap 5/5");
+}
+
+TEST(ThrowLevel, FiveWellTimedThrowsWin) {
+  LevelRun run(2, LevelRun::read(script("level2_throw_win.txt")), "level2_throw_win.txt");
+  auto& game = run.e.component<BasketBall>("Levels/Level2/Game");
+  run.until(3.7);
+  EXPECT_FALSE(run.e.component<engine::Button>("Levels/Level2/GameUI/Shoot").interactable)
+      << "first throw";
+  run.until(6.0);
+  EXPECT_EQ(game.hits(), 1);
+  EXPECT_EQ(run.e.component<engine::Text>("Levels/Level2/GameUI/Baskets").text, "Basket: 1/5");
+  run.until(30.0);
+  EXPECT_EQ(game.hits(), 5);
+  EXPECT_EQ(game.misses(), 0);
+  EXPECT_TRUE(run.shown("HUD/CompletePanel"));
+  EXPECT_FALSE(run.shown("HUD/FailPanel"));
+}
+
+// Throws at the swing's ends miss the hoop; the fifth miss loses.
+TEST(ThrowLevel, ThrowsAtTheWrongMomentMissAndLose) {
+  LevelRun run(2, LevelRun::read(script("level2_throw_lose.txt")), "level2_throw_lose.txt");
+  auto& game = run.e.component<BasketBall>("Levels/Level2/Game");
+  run.until(30.0);
+  EXPECT_EQ(game.hits(), 0);
+  EXPECT_EQ(game.misses(), 5);
+  EXPECT_EQ(run.e.component<engine::Text>("Levels/Level2/GameUI/Misses").text, "Miss: 5/5");
+  EXPECT_TRUE(run.shown("HUD/FailPanel"));
+  EXPECT_FALSE(run.shown("HUD/CompletePanel"));
+}
+
+// The same race through the real command line, as a tester would run it.
+TEST(RaceLevel, OrvRunReachesTheCompletePanel) {
+  TempDir dir;
+  storeLevel(dir.path(), 1);
+  const std::string state = (dir.path() / "state.json").string();
+  std::vector<std::string> args = {ORV_BINARY,   "run",
+                                   "--scene",    "Gameplay",
+                                   "--scenes",   ORV_SOURCE_DATA_DIR "/scenes",
+                                   "--data-dir", dir.path().string(),
+                                   "--input",    script("level1_race_win.txt"),
+                                   "--seconds",  "40",
+                                   "--state",    state};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, ORV_BINARY, &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  const auto dump = nlohmann::json::parse(LevelRun::read(state));
+  std::function<const nlohmann::json*(const nlohmann::json&, const std::string&)> find =
+      [&](const nlohmann::json& objects, const std::string& path) -> const nlohmann::json* {
+    for (const auto& o : objects) {
+      if (o["path"] == path) return &o;
+      if (const auto* f = find(o["children"], path)) return f;
+    }
+    return nullptr;
+  };
+  const nlohmann::json* complete = nullptr;
+  const nlohmann::json* fail = nullptr;
+  for (const auto& scene : dump["scenes"]) {
+    if (!complete) complete = find(scene["objects"], "HUD/CompletePanel");
+    if (!fail) fail = find(scene["objects"], "HUD/FailPanel");
+  }
+  ASSERT_NE(complete, nullptr);
+  ASSERT_NE(fail, nullptr);
+  EXPECT_EQ((*complete)["activeSelf"], true);
+  EXPECT_EQ((*fail)["activeSelf"], false);
+}
+
+}  // namespace
