@@ -15,6 +15,20 @@ Engine* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-9;
 }  // namespace
 
+// Destruction requested while the engine walks objects (waking a scene, say)
+// waits until the outermost walk is done, so the walk never reads freed
+// objects; outside a frame it is then carried out at once.
+class Engine::DeferScope {
+ public:
+  explicit DeferScope(Engine& e) : e_(e) { ++e_.deferDepth_; }
+  ~DeferScope() {
+    if (--e_.deferDepth_ == 0 && !e_.inFrame_) e_.flushDestroyed();
+  }
+
+ private:
+  Engine& e_;
+};
+
 struct Engine::SequenceEntry {
   Ref<Component> owner;
   Sequence::Handle handle;
@@ -180,12 +194,14 @@ void Engine::disableComponent(Component& c) {
 }
 
 void Engine::componentAdded(Component& c) {
+  DeferScope defer(*this);
   if (!c.object().activeInHierarchy()) return;
   awakeComponent(c);
   if (c.enabled_) enableComponent(c);
 }
 
 void Engine::activateSubtree(SceneObject& root) {
+  DeferScope defer(*this);
   std::vector<Ref<SceneObject>> order;
   std::function<void(SceneObject&)> gather = [&](SceneObject& o) {
     if (!o.activeSelf()) return;
@@ -207,6 +223,7 @@ void Engine::activateSubtree(SceneObject& root) {
 }
 
 void Engine::deactivateSubtree(SceneObject& root) {
+  DeferScope defer(*this);
   std::vector<Ref<SceneObject>> order;
   std::function<void(SceneObject&)> gather = [&](SceneObject& o) {
     order.emplace_back(&o);
@@ -340,7 +357,7 @@ void Engine::destroy(SceneObject& object) {
   };
   kill(object);
   pendingRaw_.push_back(&object);
-  if (!inFrame_) flushDestroyed();
+  if (!inFrame_ && deferDepth_ == 0) flushDestroyed();
 }
 
 void Engine::destroy(Component& component) {
@@ -349,7 +366,7 @@ void Engine::destroy(Component& component) {
   stopSequences(component);
   component.markDead();
   pendingRawComponents_.push_back(&component);
-  if (!inFrame_) flushDestroyed();
+  if (!inFrame_ && deferDepth_ == 0) flushDestroyed();
 }
 
 void Engine::finalizeObject(SceneObject& object) {

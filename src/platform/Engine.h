@@ -144,6 +144,7 @@ class Engine {
   friend class Component;
   friend class SceneLoader;
   struct SequenceEntry;
+  class DeferScope;
 
   // Lifecycle plumbing.
   void activateSubtree(SceneObject& root);
@@ -176,6 +177,7 @@ class Engine {
   std::unique_ptr<Scene> persistent_;
   int nextSceneHandle_ = 1;
   bool inFrame_ = false;
+  int deferDepth_ = 0;
   bool shutDown_ = false;
 
   // Marked for destruction; freed only in flushDestroyed.
