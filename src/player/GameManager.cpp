@@ -24,6 +24,7 @@ ENGINE_COMPONENT(ORV::GameManager, "GameManager") {
       .op("LerpToTransform", &M::LerpToTransform)
       .op("Timescale", &M::Timescale)
       .op("SkipLevel", &M::SkipLevel)
+      .op("RewardedSkipLevel", &M::RewardedSkipLevel)
       .op("RewardedNADialogue", &M::RewardedNADialogue);
 }
 

@@ -1,0 +1,16 @@
+// The game manager's rewarded skip: a watched rewarded ad completes the
+// current level. Kept with the ads so that the player layer needs no ads code.
+
+#include "ads/QRXAdsManager.h"
+#include "player/GameManager.h"
+
+void ORV::GameManager::RewardedSkipLevel() {
+  // The reward is paid in a later frame: the game manager may be gone by then
+  // (a scene reload), and then nothing is skipped.
+  engine::Ref<GameManager> self(this);
+  QRXAdsManager::ShowRewardedAd(
+      [self] {
+        if (GameManager* gm = self.get()) gm->SkipLevel();
+      },
+      nullptr);
+}

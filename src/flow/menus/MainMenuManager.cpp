@@ -1,0 +1,34 @@
+#include "flow/menus/MainMenuManager.h"
+
+#include "platform/Engine.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/services/BuildSettings.h"
+#include "platform/services/UrlOpener.h"
+
+ENGINE_COMPONENT(MainMenuManager, "MainMenuManager") {
+  t.op("LoadSelection", &MainMenuManager::LoadSelection)
+      .op("RateUs", &MainMenuManager::RateUs)
+      .op("MoreApps", &MainMenuManager::MoreApps);
+}
+
+void MainMenuManager::onEnable() {
+  // Every tagged object: a menu opened again brings a copy of the music
+  // object that removes itself when it starts, and the one kept across loads
+  // is the one playing.
+  for (engine::SceneObject* bgm : engine().findAllWithTag("BGM"))
+    if (auto* source = bgm->getComponent<engine::AudioSource>()) source->setVolume(kMusicVolume);
+}
+
+void MainMenuManager::LoadSelection() {
+  engine().loadScene("LevelSelection", engine::LoadMode::Single);
+}
+
+void MainMenuManager::RateUs() {
+  if (const auto* build = engine::BuildSettings::of(engine()))
+    engine::openUrl(engine(), build->gameStoreUrl);
+}
+
+void MainMenuManager::MoreApps() {
+  if (const auto* build = engine::BuildSettings::of(engine()))
+    engine::openUrl(engine(), build->developerStoreUrl);
+}

@@ -1,0 +1,23 @@
+#include "flow/menus/Splash.h"
+
+#include "ads/QRXAdsManager.h"
+#include "platform/Engine.h"
+#include "platform/tween/Tween.h"
+
+ENGINE_COMPONENT(Splash, "Splash") {}
+
+void Splash::start() {
+  AdsInit();
+  engine::Tweens::delayedCall(
+      engine(), kMenuDelay, [this] { LoadGame(); }, this);
+}
+
+void Splash::AdsInit() {
+  QRXAdsManager::InitializeAds(true, [] {
+    if (engine::Engine* e = engine::Engine::current()) e->log().info("Splash + Ads initialized");
+  });
+}
+
+void Splash::LoadGame() {
+  engine().loadScene("MainMenu", engine::LoadMode::Single);
+}

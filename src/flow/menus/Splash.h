@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Reflection.h"
+
+// The app's first screen: starts the ads and opens the main menu 8 s of real
+// time later, whatever the ads do meanwhile.
+class Splash : public engine::Component {
+ public:
+  // Real seconds from the start to the main menu.
+  static constexpr double kMenuDelay = 8.0;
+
+  void start() override;
+
+ private:
+  void AdsInit();
+  void LoadGame();
+};
