@@ -10,11 +10,10 @@ packages=(
   libcli11-dev                          # command line
   libgtest-dev libgmock-dev             # tests
   libbenchmark-dev                      # benchmarks
-  libsdl2-dev libimgui-dev libgl-dev    # the window front end
+  libsdl2-dev libimgui-dev libstb-dev libgl-dev  # the window front end
+  libgl1-mesa-dri fonts-dejavu-core     # software OpenGL and the HUD's font
+  xvfb xauth                            # window tests and screenshots without a display
 )
-if [[ "${1:-}" == "--window" ]]; then
-  packages+=(xvfb xauth)                # screenshots without a display
-fi
 
 missing=()
 for p in "${packages[@]}"; do

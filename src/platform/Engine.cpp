@@ -444,6 +444,14 @@ std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {
 }
 
 SceneObject* Engine::findObject(std::string_view path) const {
+  // "Scene:Root/Child" picks one loaded scene.
+  if (auto colon = path.find(':'); colon != std::string_view::npos) {
+    auto sceneName = path.substr(0, colon);
+    if (sceneName.find('/') == std::string_view::npos) {
+      Scene* scene = findScene(sceneName);
+      return scene ? scene->find(path.substr(colon + 1)) : nullptr;
+    }
+  }
   for (auto& s : scenes_)
     if (SceneObject* o = s->find(path)) return o;
   if (persistent_) return persistent_->find(path);

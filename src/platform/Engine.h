@@ -102,7 +102,7 @@ class Engine {
   SceneObject* findWithTag(std::string_view tag) const;
   std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
   // "Root/Child" in the first loaded scene that has it, then in the scene of
-  // objects kept across loads. (Binding.h findByPath also takes "Scene:".)
+  // objects kept across loads; "Scene:Root/Child" looks in that scene only.
   SceneObject* findObject(std::string_view path) const;
   // The first enabled component of type T on an active object, in scene
   // load order, then object order.

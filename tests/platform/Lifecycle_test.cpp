@@ -118,6 +118,17 @@ TEST(EngineObjects, ReparentKeepsWorldPoseAndNullParentMakesRoot) {
   EXPECT_NEAR(glm::distance(box.position(), glm::vec3(10 + 3, 2, -1)), 0.0f, 1e-4f);
 }
 
+TEST(EngineObjects, FindByPathWithOrWithoutAScene) {
+  TestEngine e;
+  e.load(R"({"objects": [{"name": "Canvas", "children": [{"name": "Start"}]}]})", "Menu");
+  e.load(R"({"objects": [{"name": "Canvas"}]})", "Other");
+  EXPECT_EQ(e->findObject("Canvas/Start"), e->findScene("Menu")->find("Canvas/Start"));
+  EXPECT_EQ(e->findObject("Menu:Canvas/Start"), e->findObject("Canvas/Start"));
+  EXPECT_EQ(e->findObject("Other:Canvas"), e->findScene("Other")->roots()[0].get());
+  EXPECT_EQ(e->findObject("Other:Canvas/Start"), nullptr);
+  EXPECT_EQ(e->findObject("Nowhere:Canvas"), nullptr);
+}
+
 TEST(EngineObjects, FindByTagAndActiveComponentOfType) {
   TestEngine e;
   e.load(R"({"objects": [

@@ -1,0 +1,361 @@
+// The window of `orv play`: SDL2 and OpenGL, the live scene and HUD drawn
+// every frame, mouse, touch and keys turned into the engine's input, sound
+// through SDL audio, and the simulated network's ads as an overlay.
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "app/Play.h"
+#include "frontend/Gl.h"
+#include "frontend/HudRenderer.h"
+#include "frontend/SceneRenderer.h"
+#include "frontend/SdlAudio.h"
+#include "platform/Engine.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/camera/Camera.h"
+#include "platform/input/Pointer.h"
+#include "platform/render/AdOverlay.h"
+#include "platform/render/HudLayout.h"
+#include "platform/render/Png.h"
+#include "platform/render/SoundBank.h"
+#include "platform/render/TouchControls.h"
+#include "platform/services/SimulatedAdNetwork.h"
+#include "platform/ui/Button.h"
+
+namespace orv {
+
+namespace {
+
+using frontend::Gl;
+
+// A frame longer than this (a stall, a dragged window) is cut short, so the
+// game does not leap.
+constexpr double kMaxFrame = 0.1;
+constexpr double kScreenshotStep = 1.0 / 60.0;
+constexpr double kMinFrame = 1.0 / 144.0;
+// The mouse is one more finger.
+constexpr int64_t kMouseFinger = -1;
+
+void fail(const std::string& message) {
+  std::fprintf(stderr, "orv play: %s\n", message.c_str());
+}
+
+// The window and its GL context, closed in order on every way out.
+class Window {
+ public:
+  ~Window() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  // A 3.3 core context, else ES 3.0 (what a phone offers).
+  bool open(int width, int height, Gl& gl, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      error = std::string("no display to open a window on (") + SDL_GetError() +
+              "); `orv run` plays headless";
+      return false;
+    }
+    video_ = true;
+    // These drivers draw nowhere a player could see.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+      error = "no display to open a window on (only SDL's " + driver +
+              " video driver); `orv run` plays headless";
+      return false;
+    }
+    for (bool es : {false, true}) {
+      SDL_GL_ResetAttributes();
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                          es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+      SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+      SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+      window_ =
+          SDL_CreateWindow("ORV", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+      if (!window_) {
+        error = std::string("cannot open a window (") + SDL_GetError() + ")";
+        continue;
+      }
+      context_ = SDL_GL_CreateContext(window_);
+      if (context_) {
+        gl.es = es;
+        if (gl.load(error)) return true;
+        SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
+      } else {
+        error = std::string("no OpenGL 3.3 or ES 3 context (") + SDL_GetError() + ")";
+      }
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+    }
+    return false;
+  }
+
+  SDL_Window* get() const { return window_; }
+  glm::ivec2 drawable() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {w, h};
+  }
+  // Window coordinates (mouse, touch) to drawable pixels.
+  glm::vec2 pixelScale() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const glm::ivec2 d = drawable();
+    return {w > 0 ? static_cast<float>(d.x) / static_cast<float>(w) : 1.0f,
+            h > 0 ? static_cast<float>(d.y) / static_cast<float>(h) : 1.0f};
+  }
+  void toggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+
+ private:
+  bool video_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+};
+
+// Esc: resumes when paused, else pauses, through the HUD's own buttons, so
+// it works only where a finger could do the same.
+void pressBack(engine::Engine& engine) {
+  for (const char* path : {"HUD/PausePanel/Resume", "HUD/PlayerControls/PauseButton"}) {
+    engine::SceneObject* o = engine.findObject(path);
+    if (!o || o->destroying()) continue;
+    if (auto* b = o->getComponent<engine::Button>(); b && b->press()) return;
+  }
+}
+
+engine::KeyAxes readKeys() {
+  const Uint8* k = SDL_GetKeyboardState(nullptr);
+  engine::KeyAxes keys;
+  keys.forward = k[SDL_SCANCODE_W] || k[SDL_SCANCODE_UP];
+  keys.back = k[SDL_SCANCODE_S] || k[SDL_SCANCODE_DOWN];
+  keys.left = k[SDL_SCANCODE_A] || k[SDL_SCANCODE_LEFT];
+  keys.right = k[SDL_SCANCODE_D] || k[SDL_SCANCODE_RIGHT];
+  keys.run = k[SDL_SCANCODE_LSHIFT] || k[SDL_SCANCODE_RSHIFT];
+  return keys;
+}
+
+bool capture(const Gl& gl, glm::ivec2 pixels, const std::filesystem::path& file,
+             std::string& error) {
+  const auto w = static_cast<size_t>(pixels.x), h = static_cast<size_t>(pixels.y);
+  std::vector<uint8_t> rgba(w * h * 4);
+  gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl.ReadBuffer(GL_BACK);
+  gl.ReadPixels(0, 0, pixels.x, pixels.y, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  // GL reads bottom up; PNG rows run top down. The window is opaque.
+  std::vector<uint8_t> flipped(rgba.size());
+  for (size_t y = 0; y < h; ++y)
+    std::copy_n(rgba.begin() + static_cast<std::ptrdiff_t>((h - 1 - y) * w * 4), w * 4,
+                flipped.begin() + static_cast<std::ptrdiff_t>(y * w * 4));
+  for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+  return engine::writePng(file, static_cast<uint32_t>(w), static_cast<uint32_t>(h), flipped, error);
+}
+
+// Sound: the device, the engine's output over it, and the sources that
+// started before there was one (the first scene's music) started again.
+class Sound {
+ public:
+  explicit Sound(engine::Engine& engine) : engine_(engine) {
+    std::string error;
+    if (!audio_.open(error)) {
+      engine.log().info("audio: no sound device (" + error + "); playing without sound");
+      return;
+    }
+    output_ = std::make_shared<engine::MixerOutput>(audio_.mixer());
+    engine.provide<engine::AudioOutput>(output_);
+    engine.log().info("audio: " + std::to_string(audio_.mixer()->sampleRate()) + " Hz");
+    for (auto* source : engine.findObjectsOfType<engine::AudioSource>())
+      if (source->isPlaying())
+        output_->play(*source, source->clip, source->loop, std::clamp(source->volume, 0.0f, 1.0f));
+  }
+  ~Sound() {
+    if (output_) engine_.provide<engine::AudioOutput>(std::shared_ptr<engine::AudioOutput>());
+  }
+  Sound(const Sound&) = delete;
+  Sound& operator=(const Sound&) = delete;
+  engine::Mixer* mixer() const { return audio_.mixer().get(); }
+
+ private:
+  engine::Engine& engine_;
+  frontend::SdlAudio audio_;
+  std::shared_ptr<engine::MixerOutput> output_;
+};
+
+// The ad overlay as the network's viewer while the window is open.
+class Ads {
+ public:
+  explicit Ads(engine::Engine& engine) : engine_(engine) {
+    network_ = dynamic_cast<engine::SimulatedAdNetwork*>(engine.service<engine::AdsSdk>());
+    if (!network_) return;
+    overlay_ = std::make_shared<engine::AdOverlay>();
+    engine.provide<engine::AdOverlay>(overlay_);
+    network_->setViewer(overlay_);
+  }
+  ~Ads() {
+    if (!overlay_) return;
+    network_->setViewer(nullptr);
+    overlay_->dismissAll();
+    engine_.provide<engine::AdOverlay>(std::shared_ptr<engine::AdOverlay>());
+  }
+  Ads(const Ads&) = delete;
+  Ads& operator=(const Ads&) = delete;
+  engine::AdOverlay* overlay() const { return overlay_.get(); }
+
+ private:
+  engine::Engine& engine_;
+  engine::SimulatedAdNetwork* network_ = nullptr;
+  std::shared_ptr<engine::AdOverlay> overlay_;
+};
+
+}  // namespace
+
+int runPlay(engine::Engine& engine, const PlayOptions& options) {
+  Gl gl;
+  Window window;
+  std::string error;
+  if (!window.open(options.width, options.height, gl, error)) {
+    fail(error);
+    return kExitUsage;
+  }
+  const bool scripted = !options.screenshots.empty();
+  SDL_GL_SetSwapInterval(scripted ? 0 : 1);
+  engine.log().info(std::string("play: ") + SDL_GetCurrentVideoDriver() + ", " +
+                    reinterpret_cast<const char*>(gl.GetString(GL_RENDERER)) + ", " +
+                    reinterpret_cast<const char*>(gl.GetString(GL_VERSION)));
+
+  frontend::SceneRenderer scene;
+  frontend::HudRenderer hud;
+  if (!scene.init(gl, error) || !hud.init(gl, error)) {
+    fail(error);
+    scene.shutdown();
+    hud.shutdown();
+    return kExitUsage;
+  }
+  Sound sound(engine);
+  Ads ads(engine);
+  auto& touch = engine.system<engine::TouchControls>();
+  auto& pointer = engine.system<engine::PointerSystem>();
+
+  std::vector<Screenshot> shots = options.screenshots;
+  std::stable_sort(shots.begin(), shots.end(),
+                   [](const Screenshot& a, const Screenshot& b) { return a.time < b.time; });
+  size_t nextShot = 0;
+  int code = kExitOk;
+  engine::HudScreen screen = engine::HudScreen::forWindow(window.drawable());
+  engine::HudLayout layout;
+  Uint64 last = SDL_GetPerformanceCounter();
+  bool quit = false;
+
+  while (!quit) {
+    const glm::vec2 toPixels = window.pixelScale();
+    screen = engine::HudScreen::forWindow(window.drawable());
+    pointer.setScreenSize(screen.canvas);
+    auto finger = [&](glm::vec2 windowPoint) { return screen.toCanvas(windowPoint * toPixels); };
+    auto touchPoint = [&](float nx, float ny) {
+      return screen.toCanvas(glm::vec2(nx, ny) * screen.pixels);
+    };
+
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+      switch (ev.type) {
+        case SDL_QUIT:
+          quit = true;
+          break;
+        case SDL_WINDOWEVENT:
+          if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) touch.releaseAll();
+          break;
+        case SDL_KEYDOWN:
+          if (ev.key.repeat) break;
+          if (ev.key.keysym.sym == SDLK_F11) window.toggleFullscreen();
+          if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK)
+            pressBack(engine);
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+            touch.fingerDown(kMouseFinger, finger({ev.button.x, ev.button.y}));
+          break;
+        case SDL_MOUSEMOTION:
+          if (ev.motion.which != SDL_TOUCH_MOUSEID)
+            touch.fingerMove(kMouseFinger, finger({ev.motion.x, ev.motion.y}));
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+            touch.fingerUp(kMouseFinger, finger({ev.button.x, ev.button.y}));
+          break;
+        case SDL_FINGERDOWN:
+          touch.fingerDown(ev.tfinger.fingerId, touchPoint(ev.tfinger.x, ev.tfinger.y));
+          break;
+        case SDL_FINGERMOTION:
+          touch.fingerMove(ev.tfinger.fingerId, touchPoint(ev.tfinger.x, ev.tfinger.y));
+          break;
+        case SDL_FINGERUP:
+          touch.fingerUp(ev.tfinger.fingerId, touchPoint(ev.tfinger.x, ev.tfinger.y));
+          break;
+        default:
+          break;
+      }
+    }
+    touch.setKeys((SDL_GetWindowFlags(window.get()) & SDL_WINDOW_INPUT_FOCUS) ? readKeys()
+                                                                              : engine::KeyAxes{});
+
+    const Uint64 now = SDL_GetPerformanceCounter();
+    double delta =
+        static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
+    last = now;
+    delta = scripted ? kScreenshotStep : std::clamp(delta, 0.0, kMaxFrame);
+
+    engine::Camera* camera = engine::Camera::main();
+    if (camera && screen.pixels.y > 0) camera->aspect = screen.pixels.x / screen.pixels.y;
+    if (auto* overlay = ads.overlay()) overlay->update(delta);
+    if (auto* mixer = sound.mixer())
+      mixer->setMasterGain(ads.overlay() && ads.overlay()->showing() ? 0.15f : 1.0f);
+
+    engine.step(delta);
+
+    camera = engine::Camera::main();
+    if (camera && screen.pixels.y > 0) camera->aspect = screen.pixels.x / screen.pixels.y;
+    const glm::ivec2 pixels = window.drawable();
+    const auto labels = scene.draw(engine, camera, pixels);
+    layout.build(engine, screen.canvas);
+    hud.draw(engine, layout, screen, touch, ads.overlay(), camera, labels);
+
+    while (nextShot < shots.size() && engine.time().realtime + 1e-9 >= shots[nextShot].time) {
+      const Screenshot& shot = shots[nextShot++];
+      if (capture(gl, pixels, shot.file, error)) {
+        engine.log().info("play: screenshot " + shot.file.string());
+      } else {
+        engine.log().error("play: screenshot not written: " + error);
+        code = kExitBadData;
+      }
+    }
+    SDL_GL_SwapWindow(window.get());
+    // Without vsync (some drivers, virtual displays) a frame would spin the
+    // processor; real-time play needs no more than this rate.
+    if (!scripted) {
+      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) /
+                           static_cast<double>(SDL_GetPerformanceFrequency());
+      if (spent < kMinFrame) SDL_Delay(static_cast<Uint32>((kMinFrame - spent) * 1000.0));
+    }
+
+    if (scripted && nextShot == shots.size()) quit = true;
+    if (options.stopRequested && options.stopRequested()) quit = true;
+  }
+
+  touch.releaseAll();
+  hud.shutdown();
+  scene.shutdown();
+  return code;
+}
+
+}  // namespace orv

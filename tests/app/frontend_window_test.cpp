@@ -1,0 +1,300 @@
+// The window as a person sees it: `orv play` under a virtual X server with
+// Mesa's software renderer plays a short input script and writes
+// screenshots, which are checked for the world and the HUD. Skipped where
+// there is no xvfb-run or no OpenGL context to be had.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/render/HudLayout.h"
+#include "support/TestEngine.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string findInPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const fs::path candidate = fs::path(dir) / program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return {};
+}
+
+struct Spawned {
+  int code = -1;
+  std::string err;
+};
+
+// Spawns without a shell; output goes to a file so that no pipe fills up.
+Spawned spawn(const std::vector<std::string>& args, const fs::path& log,
+              std::chrono::seconds timeout) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  Spawned run;
+  if (rc != 0) return run;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(log);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  run.err = ss.str();
+  return run;
+}
+
+// Reads back a PNG of the kind the window writes (stored blocks, RGBA).
+struct Image {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  glm::vec3 at(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+  // Mean colour of a box of window pixels.
+  glm::vec3 mean(int x0, int y0, int x1, int y1) const {
+    glm::vec3 sum{0.0f};
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min<int>(y1, static_cast<int>(height)); ++y)
+      for (int x = std::max(0, x0); x < std::min<int>(x1, static_cast<int>(width)); ++x, ++n)
+        sum += at(x, y);
+    return n ? sum / static_cast<float>(n) : sum;
+  }
+};
+
+uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
+  return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
+
+bool readPng(const fs::path& file, Image& image) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (png.size() < 33) return false;
+  image.width = be32(png, 16);
+  image.height = be32(png, 20);
+  std::vector<uint8_t> z;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint32_t length = be32(png, at);
+    if (std::string(png.begin() + static_cast<long>(at) + 4,
+                    png.begin() + static_cast<long>(at) + 8) == "IDAT")
+      z.insert(z.end(), png.begin() + static_cast<long>(at) + 8,
+               png.begin() + static_cast<long>(at + 8 + length));
+    at += 12 + length;
+  }
+  std::vector<uint8_t> raw;
+  for (size_t at = 2; at + 5 <= z.size();) {
+    const bool last = z[at] & 1;
+    const unsigned len = z[at + 1] | z[at + 2] << 8;
+    raw.insert(raw.end(), z.begin() + static_cast<long>(at) + 5,
+               z.begin() + static_cast<long>(at + 5 + len));
+    at += 5 + len;
+    if (last) break;
+  }
+  const size_t row = size_t{image.width} * 4 + 1;
+  if (raw.size() != row * image.height) return false;
+  for (uint32_t y = 0; y < image.height; ++y)
+    image.rgba.insert(image.rgba.end(), raw.begin() + static_cast<long>(y * row + 1),
+                      raw.begin() + static_cast<long>((y + 1) * row));
+  return true;
+}
+
+float difference(glm::vec3 a, glm::vec3 b) {
+  return glm::length(a - b);
+}
+
+// Runs `orv play` under Xvfb with the given arguments; skips the test when
+// no window or GL context can be had there.
+#define PLAY_OR_SKIP(run, dir, ...)                                                         \
+  const std::string xvfb = findInPath("xvfb-run");                                          \
+  if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed";                            \
+  std::vector<std::string> argv_ = {xvfb,       "-a",   "-s",      "-screen 0 1280x720x24", \
+                                    ORV_BINARY, "play", "--width", "1280",                  \
+                                    "--height", "720"};                                     \
+  for (const std::string& a : std::vector<std::string>{__VA_ARGS__}) argv_.push_back(a);    \
+  const Spawned run = spawn(argv_, (dir) / "log.txt", std::chrono::seconds(120));           \
+  if (run.code == 2 && (run.err.find("no display") != std::string::npos ||                  \
+                        run.err.find("OpenGL") != std::string::npos))                       \
+    GTEST_SKIP() << "no OpenGL context under Xvfb: " << run.err;                            \
+  ASSERT_EQ(run.code, 0) << run.err
+
+// A camera on a yard, a walker and a small HUD: what the window must show.
+const char* kYard = R"({"objects": [
+  {"name": "MainCamera", "tag": "MainCamera",
+   "components": [{"type": "Camera", "fieldOfView": 60}, {"type": "CameraBrain"}]},
+  {"name": "Shot", "position": [0, 4, -9], "rotation": [15, 0, 0],
+   "components": [{"type": "VirtualCamera", "priority": 10}]},
+  {"name": "Ground", "components": [{"type": "Shape", "shape": "plane", "size": [40, 1, 40],
+                                     "color": [0.3, 0.6, 0.3, 1]}]},
+  {"name": "Hero", "position": [0, 0, -2], "components": [
+    {"type": "CharacterController", "height": 1.8, "radius": 0.4},
+    {"type": "Animator", "layers": [{"name": "Base", "states": [{"name": "Idle"}, {"name": "Walk"}]}]},
+    {"type": "ThirdPersonWalker", "walkSpeed": 3.0, "view": "Shot"}]},
+  {"name": "Lap", "position": [0, 4, 6], "components": [{"type": "WorldText", "text": "LAP 1/3", "fontSize": 2}]},
+  {"name": "HUD", "components": [{"type": "UIElement", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}],
+   "children": [
+     {"name": "MoveJoystick", "components": [
+       {"type": "UIElement", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+        "offset": [80, 80], "size": [320, 320], "color": [1, 1, 1, 0.15], "image": "ui/joystick"}]},
+     {"name": "Pause", "components": [
+       {"type": "UIElement", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+        "offset": [-40, -40], "size": [240, 160], "color": [0.9, 0.1, 0.1, 1]}, {"type": "Button"}]}
+   ]}
+]})";
+
+TEST(FrontendWindow, ShowsTheWorldAndTheHudAndWalksByTheStick) {
+  testing_support::TempDir dir;
+  fs::create_directories(dir.path() / "scenes");
+  std::ofstream(dir.path() / "scenes" / "Yard.json") << kYard;
+  const fs::path script = dir.path() / "walk.txt";
+  // The stick pushed forward for a second, as a finger would.
+  std::ofstream(script) << "1 touch down 240 240\n1.05 touch move 240 400\n2.2 touch up 240 400\n";
+  const fs::path before = dir.path() / "before.png", after = dir.path() / "shots" / "after.png";
+  PLAY_OR_SKIP(run, dir.path(), "--scene", "Yard", "--scenes", (dir.path() / "scenes").string(),
+               "--data-dir", (dir.path() / "data").string(), "--input", script.string(),
+               "--screenshot", "0.9:" + before.string(), "--screenshot", "2.1:" + after.string());
+  EXPECT_NE(run.err.find("play: screenshot " + after.string()), std::string::npos) << run.err;
+
+  Image a, b;
+  ASSERT_TRUE(readPng(before, a));
+  ASSERT_TRUE(readPng(after, b));
+  ASSERT_EQ(a.width, 1280u);
+  ASSERT_EQ(a.height, 720u);
+
+  // Not blank: a lit world with labels has many colours.
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i < a.rgba.size(); i += 4 * 37)
+    colours.insert(uint32_t{a.rgba[i]} << 16 | uint32_t{a.rgba[i + 1]} << 8 | a.rgba[i + 2]);
+  EXPECT_GT(colours.size(), 50u);
+
+  // The ground fills the lower part of the view, the sky the top; both are
+  // lit, so neither is black.
+  const glm::vec3 sky = a.mean(600, 5, 680, 15), ground = a.mean(900, 600, 1000, 640);
+  EXPECT_GT(difference(sky, ground), 60.0f);
+  EXPECT_GT(ground.g, ground.r);
+  EXPECT_GT(sky.b, sky.r);
+
+  // The red pause button at the top right corner: 240x160 reference pixels
+  // 40 in from the corner, two thirds of that in this window.
+  const glm::vec3 pause = a.mean(1280 - 27 - 150, 27 + 10, 1280 - 27 - 10, 27 + 97);
+  EXPECT_GT(pause.r, 200.0f);
+  EXPECT_LT(pause.g, 60.0f);
+  EXPECT_LT(difference(a.mean(1280 - 27 - 150, 27 + 120, 1280 - 27 - 10, 27 + 140), sky), 30.0f)
+      << "nothing red below the button";
+
+  // Walking forward took the character away from the camera: the figure at
+  // the middle of the screen got smaller, so the middle changed.
+  EXPECT_GT(difference(a.mean(600, 300, 680, 560), b.mean(600, 300, 680, 560)), 10.0f);
+  // The sky did not move.
+  EXPECT_LT(difference(a.mean(600, 5, 680, 15), b.mean(600, 5, 680, 15)), 2.0f);
+}
+
+// The game as a player starts it: the splash, the main menu, the level
+// selection and a level, every button tapped where its layout puts it.
+TEST(FrontendWindow, PlaysFromTheSplashToALevelByTouch) {
+  testing_support::TempDir dir;
+  const fs::path scenes = fs::path(ORV_SOURCE_DATA_DIR) / "scenes";
+  // Where the layout puts a button, on the reference screen of a 16:9 window.
+  auto place = [&](const std::string& scene, const std::string& path, glm::vec4* colour) {
+    testing_support::TestEngine t(scenes, dir.path() / ("layout-" + scene));
+    EXPECT_TRUE(t->loadScene(scene));
+    engine::HudLayout layout;
+    layout.build(*t, {1920, 1080});
+    engine::SceneObject* o = t->findObject(path);
+    const engine::HudNode* node = o ? layout.find(o) : nullptr;
+    EXPECT_NE(node, nullptr) << scene << ":" << path;
+    if (!node) return engine::UIRect{};
+    *colour = node->element->color;
+    return node->rect;
+  };
+  glm::vec4 playColour, levelColour, startColour;
+  const engine::UIRect play = place("MainMenu", "Canvas/Buttons/Play", &playColour);
+  const engine::UIRect level = place("LevelSelection", "Canvas/Levels/Level1", &levelColour);
+  const engine::UIRect start = place("LevelSelection", "Canvas/Start", &startColour);
+  ASSERT_FALSE(HasFailure());
+  const fs::path script = dir.path() / "flow.txt";
+  std::ofstream(script) << "9 touch " << play.center().x << " " << play.center().y << "\n"
+                        << "10 touch " << level.center().x << " " << level.center().y << "\n"
+                        << "11 touch " << start.center().x << " " << start.center().y << "\n";
+  const fs::path menu = dir.path() / "menu.png", selection = dir.path() / "selection.png",
+                 picked = dir.path() / "picked.png", gameplay = dir.path() / "gameplay.png";
+  PLAY_OR_SKIP(run, dir.path(), "--scenes", scenes.string(), "--data-dir",
+               (dir.path() / "data").string(), "--input", script.string(), "--screenshot",
+               "8.9:" + menu.string(), "--screenshot", "9.9:" + selection.string(), "--screenshot",
+               "10.5:" + picked.string(), "--screenshot", "16:" + gameplay.string());
+
+  // A button's colour, sampled between its left edge and its label.
+  auto expectButton = [](const Image& image, const engine::UIRect& r, glm::vec4 colour,
+                         const char* what) {
+    const engine::HudScreen screen = engine::HudScreen::forWindow({1280, 720});
+    const glm::vec2 p = screen.toWindow({r.x + r.width * 0.1f, r.y + r.height * 0.5f});
+    const glm::vec3 want = glm::vec3(colour) * 255.0f;
+    const glm::vec3 got = image.mean(int(p.x) - 3, int(p.y) - 3, int(p.x) + 3, int(p.y) + 3);
+    EXPECT_LT(difference(got, want), 25.0f) << what << " at " << p.x << "," << p.y;
+  };
+  Image a, b, c;
+  ASSERT_TRUE(readPng(menu, a));
+  ASSERT_TRUE(readPng(selection, b));
+  ASSERT_TRUE(readPng(gameplay, c));
+  expectButton(a, play, playColour, "the menu's play button");
+  expectButton(b, level, levelColour, "the first level's button");
+  // Start waits for a level to be chosen: greyed until then, in its own
+  // colour once the level is tapped.
+  Image chosen;
+  ASSERT_TRUE(readPng(picked, chosen));
+  const engine::HudScreen screen = engine::HudScreen::forWindow({1280, 720});
+  const glm::vec2 s =
+      screen.toWindow({start.x + start.width * 0.1f, start.y + start.height * 0.5f});
+  EXPECT_GT(difference(b.mean(int(s.x) - 3, int(s.y) - 3, int(s.x) + 3, int(s.y) + 3),
+                       glm::vec3(startColour) * 255.0f),
+            40.0f);
+  expectButton(chosen, start, startColour, "the start button, once a level is chosen");
+
+  // The level: the world under a sky, not a menu.
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i < c.rgba.size(); i += 4 * 37)
+    colours.insert(uint32_t{c.rgba[i]} << 16 | uint32_t{c.rgba[i + 1]} << 8 | c.rgba[i + 2]);
+  EXPECT_GT(colours.size(), 50u);
+  EXPECT_GT(difference(c.mean(0, 0, 1280, 60), c.mean(0, 620, 1280, 720)), 40.0f);
+  // The level was started from the selection, as its analytics say.
+  std::ifstream events(dir.path() / "data" / "analytics.jsonl");
+  std::stringstream all;
+  all << events.rdbuf();
+  EXPECT_NE(all.str().find("Level_clicked_mode_1_0"), std::string::npos) << all.str();
+}
+
+}  // namespace
