@@ -64,7 +64,7 @@ void Engine::shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   settings_->save();
-  while (!scenes_.empty()) unloadScene(*scenes_.back());
+  while (!scenes_.empty()) unloadScene(*scenes_.front());
   if (persistent_) {
     auto p = std::move(persistent_);
     // Outside a frame destroy() frees at once and shrinks the root list.
@@ -384,6 +384,13 @@ void Engine::finalizeObject(SceneObject& object) {
   destroyHooks(object);
 }
 
+void Engine::setSubtreeAlive(SceneObject& root, bool alive) {
+  root.liveness()->alive = alive;
+  for (auto& c : root.components())
+    if (c->destroying_) c->liveness()->alive = alive;
+  for (auto& ch : root.children()) setSubtreeAlive(*ch, alive);
+}
+
 void Engine::flushDestroyed() {
   // Drop finished or stopped sequences first: their frames may refer to
   // components about to go.
@@ -401,7 +408,11 @@ void Engine::flushDestroyed() {
     auto objs = std::move(pendingRaw_);
     pendingRaw_.clear();
     for (SceneObject* o : objs) {
+      // Its own teardown hooks may still reach the rest of the dying subtree
+      // (a cutscene hiding its own props); everyone else already reads it as gone.
+      setSubtreeAlive(*o, true);
       finalizeObject(*o);
+      setSubtreeAlive(*o, false);
       pruneSequences();
       std::unique_ptr<SceneObject> owned;
       if (o->parent_)
@@ -541,8 +552,10 @@ Scene& Engine::loadSceneFromText(const std::string& name, const std::string& tex
 }
 
 void Engine::insertScene(std::unique_ptr<Scene> scene, LoadMode mode) {
+  // In load order: a scene's teardown may still call into the managers of the
+  // scenes it loaded on top of itself.
   if (mode == LoadMode::Single)
-    while (!scenes_.empty()) unloadScene(*scenes_.back());
+    while (!scenes_.empty()) unloadScene(*scenes_.front());
   settings_->save();
   scene->handle_ = nextSceneHandle_++;
   Scene& ref = *scene;

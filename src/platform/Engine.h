@@ -155,6 +155,7 @@ class Engine {
   void componentAdded(Component& c);
   void collect(std::vector<Component*>& out, bool activeOnly) const;
   void flushDestroyed();
+  void setSubtreeAlive(SceneObject& root, bool alive);
   void finalizeObject(SceneObject& object);
   void applyPendingLoads(bool fromFrameEnd);
   bool performLoad(const std::string& name, LoadMode mode, std::string* error);

@@ -216,9 +216,31 @@ TEST(EngineEvents, CallsRunInOrderWithArgumentsAndSkipDestroyedTargets) {
 
 class Manager : public engine::SceneSingleton<Manager> {};
 
+// Hides its own props when it goes, as a cutscene does.
+class Hider : public engine::Component {
+ public:
+  engine::Ref<engine::SceneObject> props;
+  void onDisable() override { props->setActive(false); }
+};
+
 }  // namespace
 
 ENGINE_COMPONENT(Manager, "Manager") {}
+ENGINE_COMPONENT(Hider, "Hider") { t.field("props", &Hider::props, engine::Need::Required); }
+
+namespace {
+
+TEST(EngineObjects, TeardownHooksStillReachTheirOwnDyingSubtree) {
+  TestEngine e;
+  auto& scene = e.load(R"({"objects": [{"name": "Cutscene", "components": [{"type": "Hider", "props": "Cutscene/Props"}],
+    "children": [{"name": "Props"}]}]})");
+  engine::Ref<engine::SceneObject> props(&e.find("Cutscene/Props"));
+  e->unloadScene(scene);
+  EXPECT_FALSE(e.logged("missing reference")) << ::testing::PrintToString(e.lines());
+  EXPECT_FALSE(props);
+}
+
+}  // namespace
 
 namespace {
 
