@@ -5,12 +5,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/OrvProcess.h"
+#include "support/OrvProcess.h"
 #include "support/TestEngine.h"
 
-using app_tests::OrvProcess;
-using app_tests::OrvResult;
-using app_tests::runOrv;
+using testing_support::OrvProcess;
+using testing_support::OrvResult;
+using testing_support::runOrv;
 using testing_support::TempDir;
 using Json = nlohmann::json;
 

@@ -3,8 +3,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <spawn.h>
 #include <sys/wait.h>
+#include "support/OrvProcess.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -105,26 +107,12 @@ TEST(GameplayEndToEnd, TheOrvRunOfTheScriptStoresProgressAndReportsTheLevels) {
   storeProgress(dir.path(), 3, 4);
   const std::string data = dir.path().string();
   std::vector<std::string> args = {
-      ORV_BINARY,   "run", "--scene", "Gameplay", "--scenes",  ORV_SOURCE_DATA_DIR "/scenes",
-      "--data-dir", data,  "--input", kScript,    "--seconds", "12"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const std::string out = (dir.path() / "run.log").string();
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, ORV_BINARY, &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  std::ifstream logFile(out);
-  const std::string log((std::istreambuf_iterator<char>(logFile)),
-                        std::istreambuf_iterator<char>());
-  ASSERT_TRUE(WIFEXITED(status)) << log;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+      "run",        "--scene", "Gameplay", "--scenes", ORV_SOURCE_DATA_DIR "/scenes",
+      "--data-dir", data,      "--input",  kScript,    "--seconds",
+      "12"};
+  const testing_support::OrvResult run = testing_support::runOrv(args);
+  const std::string log = run.out + run.err;
+  EXPECT_EQ(run.code, 0) << log;
 
   std::ifstream settingsFile(dir.path() / "settings.json");
   const auto settings = nlohmann::json::parse(settingsFile);

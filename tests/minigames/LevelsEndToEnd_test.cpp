@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <spawn.h>
 #include <sys/wait.h>
+#include "support/OrvProcess.h"
 
 #include <fstream>
 #include <functional>
@@ -136,27 +138,21 @@ TEST(RaceLevel, OrvRunReachesTheCompletePanel) {
   TempDir dir;
   storeLevel(dir.path(), 1);
   const std::string state = (dir.path() / "state.json").string();
-  std::vector<std::string> args = {ORV_BINARY,   "run",
-                                   "--scene",    "Gameplay",
-                                   "--scenes",   ORV_SOURCE_DATA_DIR "/scenes",
-                                   "--data-dir", dir.path().string(),
-                                   "--input",    script("level1_race_win.txt"),
-                                   "--seconds",  "40",
-                                   "--state",    state};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, ORV_BINARY, &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::vector<std::string> args = {"run",
+                                   "--scene",
+                                   "Gameplay",
+                                   "--scenes",
+                                   ORV_SOURCE_DATA_DIR "/scenes",
+                                   "--data-dir",
+                                   dir.path().string(),
+                                   "--input",
+                                   script("level1_race_win.txt"),
+                                   "--seconds",
+                                   "40",
+                                   "--state",
+                                   state};
+  const testing_support::OrvResult run = testing_support::runOrv(args);
+  EXPECT_EQ(run.code, 0) << run.err;
 
   const auto dump = nlohmann::json::parse(LevelRun::read(state));
   std::function<const nlohmann::json*(const nlohmann::json&, const std::string&)> find =

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace app_tests {
+namespace testing_support {
 
 struct OrvResult {
   int code = -1;  // exit code; -1 when killed by a signal
@@ -37,4 +37,4 @@ class OrvProcess {
 
 OrvResult runOrv(const std::vector<std::string>& args);
 
-}  // namespace app_tests
+}  // namespace testing_support

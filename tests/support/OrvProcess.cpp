@@ -1,4 +1,4 @@
-#include "app/OrvProcess.h"
+#include "support/OrvProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace app_tests {
+namespace testing_support {
 
 OrvProcess::OrvProcess(const std::vector<std::string>& args) {
   int out[2], err[2];
@@ -97,4 +97,4 @@ OrvResult runOrv(const std::vector<std::string>& args) {
   return OrvProcess(args).finish();
 }
 
-}  // namespace app_tests
+}  // namespace testing_support
