@@ -139,7 +139,14 @@ float difference(glm::vec3 a, glm::vec3 b) {
 
 // Runs `orv play` under Xvfb with the given arguments; skips the test when
 // no window or GL context can be had there.
+#ifdef ORV_HAVE_FRONTEND
+#define SKIP_WITHOUT_FRONTEND()
+#else
+#define SKIP_WITHOUT_FRONTEND() GTEST_SKIP() << "this build has no window front end"
+#endif
+
 #define PLAY_OR_SKIP(run, dir, ...)                                                         \
+  SKIP_WITHOUT_FRONTEND();                                                                  \
   const std::string xvfb = findInPath("xvfb-run");                                          \
   if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed";                            \
   std::vector<std::string> argv_ = {xvfb,       "-a",   "-s",      "-screen 0 1280x720x24", \
