@@ -12,6 +12,8 @@
 
 namespace orv::frontend {
 
+// One GL entry point a line.
+// clang-format off
 #define ORV_GL_FUNCTIONS(X)                                                                       \
   X(ActiveTexture)                                                                                \
   X(AttachShader) X(BindBuffer) X(BindTexture) X(BindVertexArray) X(BlendEquation)                \
@@ -29,6 +31,8 @@ namespace orv::frontend {
                                                   X(BindAttribLocation)
 
 struct Gl {
+  // clang-format on
+
 #define ORV_GL_MEMBER(name) decltype(&::gl##name) name = nullptr;
   ORV_GL_FUNCTIONS(ORV_GL_MEMBER)
 #undef ORV_GL_MEMBER

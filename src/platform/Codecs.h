@@ -30,7 +30,8 @@ struct Codec<bool> : PlainCodec<bool> {
 };
 
 template <class T>
-struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> : PlainCodec<T> {
+struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>>
+    : PlainCodec<T> {
   static void read(const Json& j, T& v, FieldReader& r) {
     if (!j.is_number_integer()) return r.error("expected an integer, got " + jsonTypeName(j));
     auto x = j.get<long long>();

@@ -30,8 +30,12 @@ void Component::setEnabled(bool enabled) {
     engine().disableComponent(*this);
 }
 
-void Component::startSequence(Sequence sequence) { engine().startSequence(*this, std::move(sequence)); }
+void Component::startSequence(Sequence sequence) {
+  engine().startSequence(*this, std::move(sequence));
+}
 
-void Component::stopAllSequences() { engine().stopSequences(*this); }
+void Component::stopAllSequences() {
+  engine().stopSequences(*this);
+}
 
 }  // namespace engine

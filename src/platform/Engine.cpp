@@ -41,7 +41,9 @@ struct Engine::SequenceEntry {
   bool running = false;
 };
 
-Engine* Engine::current() { return g_current; }
+Engine* Engine::current() {
+  return g_current;
+}
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
   log_.setConsole(config_.console);
@@ -128,7 +130,9 @@ void Engine::step(double realDelta) {
   inFrame_ = false;
 }
 
-void Engine::post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
+void Engine::post(std::function<void()> fn) {
+  posted_.push_back(std::move(fn));
+}
 
 void Engine::collect(std::vector<Component*>& out, bool activeOnly) const {
   forEachObject(
@@ -140,7 +144,8 @@ void Engine::collect(std::vector<Component*>& out, bool activeOnly) const {
       !activeOnly);
 }
 
-void Engine::forEachObject(const std::function<void(SceneObject&)>& fn, bool includeInactive) const {
+void Engine::forEachObject(const std::function<void(SceneObject&)>& fn,
+                           bool includeInactive) const {
   std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
     if (!includeInactive && !o.activeSelf()) return;
     fn(o);
@@ -282,8 +287,8 @@ SceneObject& Engine::createObjectIn(Scene& scene, std::string name) {
   return ref;
 }
 
-SceneObject& Engine::instantiate(const SceneObject& original, glm::vec3 position, glm::quat rotation,
-                                 SceneObject* parent) {
+SceneObject& Engine::instantiate(const SceneObject& original, glm::vec3 position,
+                                 glm::quat rotation, SceneObject* parent) {
   std::unordered_map<const Object*, Object*> map;
   std::vector<std::pair<const Component*, Component*>> comps;
   std::function<std::unique_ptr<SceneObject>(const SceneObject&)> copy =
@@ -330,7 +335,7 @@ SceneObject& Engine::instantiate(const SceneObject& original, glm::vec3 position
     parent->attachChild(std::move(root), parent->children().size());
   else {
     Scene& s = original.scene() && original.scene() != persistent_.get() ? *original.scene()
-                                                                           : activeScene();
+                                                                         : activeScene();
     s.attachRoot(std::move(root), s.roots().size());
   }
   ref.setPositionAndRotation(position, rotation);
@@ -469,15 +474,17 @@ SceneObject* Engine::findObject(std::string_view path) const {
   return nullptr;
 }
 
-std::vector<EngineSystem*> Engine::systems() const { return systemOrder_; }
+std::vector<EngineSystem*> Engine::systems() const {
+  return systemOrder_;
+}
 
 // ---- scenes -----------------------------------------------------------------
 
 bool Engine::isPlainSceneName(const std::string& name) {
   if (name.empty() || name.size() > 128 || name == "." || name == "..") return false;
   for (char ch : name) {
-    const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-                    ch == '_' || ch == '-' || ch == ' ';
+    const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                    (ch >= '0' && ch <= '9') || ch == '_' || ch == '-' || ch == ' ';
     if (!ok) return false;
   }
   return true;
@@ -570,7 +577,8 @@ void Engine::insertScene(std::unique_ptr<Scene> scene, LoadMode mode) {
 }
 
 void Engine::unloadScene(Scene& scene) {
-  auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == &scene; });
+  auto it =
+      std::find_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == &scene; });
   if (it == scenes_.end()) return;
   const bool wasInFrame = inFrame_;
   inFrame_ = true;  // batch the destruction below

@@ -111,7 +111,8 @@ class Engine {
   template <class T>
   std::vector<T*> findObjectsOfType() const;
   // Visits every object of every loaded scene in order.
-  void forEachObject(const std::function<void(SceneObject&)>& fn, bool includeInactive = true) const;
+  void forEachObject(const std::function<void(SceneObject&)>& fn,
+                     bool includeInactive = true) const;
 
   // ---- guarded calls into game code ----
   // Runs `fn`; a data error (missing reference) or other exception is logged
@@ -223,7 +224,8 @@ std::vector<T*> Engine::findObjectsOfType() const {
   forEachObject(
       [&](SceneObject& o) {
         for (auto& c : o.components())
-          if (auto* t = dynamic_cast<T*>(c.get()); t && c->alive() && c->enabled()) out.push_back(t);
+          if (auto* t = dynamic_cast<T*>(c.get()); t && c->alive() && c->enabled())
+            out.push_back(t);
       },
       false);
   return out;

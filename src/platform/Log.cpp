@@ -8,7 +8,9 @@ void Log::write(LogLevel level, std::string_view line) {
   std::lock_guard lock(mutex_);
   if (console_) {
     FILE* out = level == LogLevel::Info ? stdout : stderr;
-    const char* prefix = level == LogLevel::Info ? "" : level == LogLevel::Warning ? "warning: " : "error: ";
+    const char* prefix = level == LogLevel::Info      ? ""
+                         : level == LogLevel::Warning ? "warning: "
+                                                      : "error: ";
     std::fprintf(out, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
     std::fflush(out);
   }
@@ -31,7 +33,9 @@ std::vector<std::string> Log::captured() const {
   return lines_;
 }
 
-bool Log::contains(std::string_view needle) const { return count(needle) > 0; }
+bool Log::contains(std::string_view needle) const {
+  return count(needle) > 0;
+}
 
 size_t Log::count(std::string_view needle) const {
   std::lock_guard lock(mutex_);

@@ -9,7 +9,9 @@ uint64_t splitmix(uint64_t& x) {
   z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
   return z ^ (z >> 31);
 }
-uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t rotl(uint64_t x, int k) {
+  return (x << k) | (x >> (64 - k));
+}
 }  // namespace
 
 void Random::setSeed(uint64_t seed) {
@@ -47,6 +49,8 @@ float Random::value() {
   return static_cast<float>(next() >> 40) / static_cast<float>((1u << 24) - 1);
 }
 
-float Random::range(float min, float max) { return min + (max - min) * value(); }
+float Random::range(float min, float max) {
+  return min + (max - min) * value();
+}
 
 }  // namespace engine

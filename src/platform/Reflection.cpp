@@ -26,24 +26,36 @@ void throwMissingReference(const RefSite* site, const char* /*typeName*/) {
 
 const char* argKindName(ArgKind kind) {
   switch (kind) {
-    case ArgKind::None: return "no";
-    case ArgKind::Bool: return "a bool";
-    case ArgKind::Int: return "an int";
-    case ArgKind::Float: return "a float";
-    case ArgKind::Text: return "a text";
-    case ArgKind::Object: return "an object";
+    case ArgKind::None:
+      return "no";
+    case ArgKind::Bool:
+      return "a bool";
+    case ArgKind::Int:
+      return "an int";
+    case ArgKind::Float:
+      return "a float";
+    case ArgKind::Text:
+      return "a text";
+    case ArgKind::Object:
+      return "an object";
   }
   return "?";
 }
 
 ArgKind kindOf(const Value& v) {
   switch (v.index()) {
-    case 1: return ArgKind::Bool;
-    case 2: return ArgKind::Int;
-    case 3: return ArgKind::Float;
-    case 4: return ArgKind::Text;
-    case 5: return ArgKind::Object;
-    default: return ArgKind::None;
+    case 1:
+      return ArgKind::Bool;
+    case 2:
+      return ArgKind::Int;
+    case 3:
+      return ArgKind::Float;
+    case 4:
+      return ArgKind::Text;
+    case 5:
+      return ArgKind::Object;
+    default:
+      return ArgKind::None;
   }
 }
 
@@ -62,21 +74,30 @@ SceneObject* asSceneObject(Object* o) {
 std::string pathOf(const Object* target) {
   if (!target) return {};
   if (auto* so = dynamic_cast<const SceneObject*>(target)) return so->path();
-  if (auto* c = dynamic_cast<const Component*>(target)) return c->object().path() + ":" + c->typeName();
+  if (auto* c = dynamic_cast<const Component*>(target))
+    return c->object().path() + ":" + c->typeName();
   return {};
 }
 
 std::string jsonTypeName(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a boolean";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a text";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    default: return "an unknown value";
+    case Json::value_t::number_unsigned:
+      return "an integer";
+    case Json::value_t::number_float:
+      return "a number";
+    case Json::value_t::string:
+      return "a text";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "an unknown value";
   }
 }
 

@@ -56,7 +56,9 @@ template <class T>
 class RecordFields;
 
 template <class T>
-concept ReflectedRecord = requires(RecordFields<T>& f) { T::fields(f); };
+concept ReflectedRecord = requires(RecordFields<T>& f) {
+  T::fields(f);
+};
 
 // Field descriptor shared by components and records.
 struct FieldInfo {
@@ -86,9 +88,15 @@ class RecordFields {
     f.read = [member](void* o, const Json& j, FieldReader& r) {
       Codec<F>::read(j, static_cast<T*>(o)->*member, r);
     };
-    f.write = [member](const void* o) { return Codec<F>::write(static_cast<const T*>(o)->*member); };
-    f.isEmpty = [member](const void* o) { return Codec<F>::isEmpty(static_cast<const T*>(o)->*member); };
-    f.remap = [member](void* o, const RefRemap& m) { Codec<F>::remap(static_cast<T*>(o)->*member, m); };
+    f.write = [member](const void* o) {
+      return Codec<F>::write(static_cast<const T*>(o)->*member);
+    };
+    f.isEmpty = [member](const void* o) {
+      return Codec<F>::isEmpty(static_cast<const T*>(o)->*member);
+    };
+    f.remap = [member](void* o, const RefRemap& m) {
+      Codec<F>::remap(static_cast<T*>(o)->*member, m);
+    };
     f.copy = [member](void* d, const void* s) {
       static_cast<T*>(d)->*member = static_cast<const T*>(s)->*member;
     };
@@ -248,11 +256,15 @@ TypeBuilder<T>& TypeBuilder<T>::base() {
     g.read = [r = f.read](void* o, const Json& j, FieldReader& rd) {
       r(static_cast<B*>(static_cast<T*>(o)), j, rd);
     };
-    g.write = [w = f.write](const void* o) { return w(static_cast<const B*>(static_cast<const T*>(o))); };
+    g.write = [w = f.write](const void* o) {
+      return w(static_cast<const B*>(static_cast<const T*>(o)));
+    };
     g.isEmpty = [e = f.isEmpty](const void* o) {
       return e(static_cast<const B*>(static_cast<const T*>(o)));
     };
-    g.remap = [m = f.remap](void* o, const RefRemap& rm) { m(static_cast<B*>(static_cast<T*>(o)), rm); };
+    g.remap = [m = f.remap](void* o, const RefRemap& rm) {
+      m(static_cast<B*>(static_cast<T*>(o)), rm);
+    };
     g.bindSite = [b = f.bindSite](void* o, const RefSite& site) {
       b(static_cast<B*>(static_cast<T*>(o)), site);
     };
@@ -273,12 +285,12 @@ TypeBuilder<T>& TypeBuilder<T>::base() {
 // Registers a component type under its scene-file name and opens the body
 // that declares its fields and operations:
 //   ENGINE_COMPONENT(Foo, "Foo") { t.field("speed", &Foo::speed).op("Go", &Foo::Go); }
-#define ENGINE_COMPONENT(Type, Name)                                                  \
-  template <>                                                                         \
-  void engine::Reflection<Type>::describe(engine::TypeBuilder<Type>& t);              \
-  static const engine::TypeInfo& ENGINE_CAT(engineTypeInfo_, __LINE__) =             \
-      engine::registerType<Type>(Name);                                               \
-  template <>                                                                         \
+#define ENGINE_COMPONENT(Type, Name)                                     \
+  template <>                                                            \
+  void engine::Reflection<Type>::describe(engine::TypeBuilder<Type>& t); \
+  static const engine::TypeInfo& ENGINE_CAT(engineTypeInfo_, __LINE__) = \
+      engine::registerType<Type>(Name);                                  \
+  template <>                                                            \
   void engine::Reflection<Type>::describe([[maybe_unused]] engine::TypeBuilder<Type>& t)
 
 #include "platform/Codecs.h"

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-Scene::~Scene() { roots_.clear(); }
+Scene::~Scene() {
+  roots_.clear();
+}
 
 SceneObject* Scene::find(std::string_view path) const {
   auto slash = path.find('/');

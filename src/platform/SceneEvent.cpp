@@ -47,12 +47,18 @@ void Codec<SceneEvent>::read(const Json& j, SceneEvent& e, FieldReader& r) {
 namespace {
 Json valueToJson(const Value& v) {
   switch (kindOf(v)) {
-    case ArgKind::Bool: return std::get<bool>(v);
-    case ArgKind::Int: return std::get<int>(v);
-    case ArgKind::Float: return std::get<float>(v);
-    case ArgKind::Text: return std::get<std::string>(v);
-    case ArgKind::Object: return pathOf(liveTarget(v));
-    default: return nullptr;
+    case ArgKind::Bool:
+      return std::get<bool>(v);
+    case ArgKind::Int:
+      return std::get<int>(v);
+    case ArgKind::Float:
+      return std::get<float>(v);
+    case ArgKind::Text:
+      return std::get<std::string>(v);
+    case ArgKind::Object:
+      return pathOf(liveTarget(v));
+    default:
+      return nullptr;
   }
 }
 }  // namespace

@@ -13,8 +13,8 @@
 namespace engine {
 
 std::string SceneProblem::format() const {
-  return file + ": " + (objectPath.empty() ? "-" : objectPath) + ": " + (field.empty() ? "-" : field) +
-         ": " + message;
+  return file + ": " + (objectPath.empty() ? "-" : objectPath) + ": " +
+         (field.empty() ? "-" : field) + ": " + message;
 }
 
 namespace {
@@ -63,7 +63,9 @@ class SceneBuilder final : public FieldReader {
     deferred_.push_back({place_, path, want, std::move(done)});
   }
 
-  RefSite site() const override { return {place_.objectPath, place_.component, place_.fieldText()}; }
+  RefSite site() const override {
+    return {place_.objectPath, place_.component, place_.fieldText()};
+  }
   void push(const std::string& part) override { place_.field.push_back(part); }
   void pop() override { place_.field.pop_back(); }
 
@@ -106,8 +108,8 @@ class SceneBuilder final : public FieldReader {
         if (!c->alive()) continue;
         for (auto& f : c->type().fields)
           if (f.required && f.isEmpty(c.get()))
-            problems.push_back({file_, o.path(), c->typeName() + "." + f.name,
-                                "required reference is empty"});
+            problems.push_back(
+                {file_, o.path(), c->typeName() + "." + f.name, "required reference is empty"});
       }
       for (auto& ch : o.children()) visit(*ch);
     };
@@ -177,7 +179,8 @@ class SceneBuilder final : public FieldReader {
     size_t start = 0;
     while (start <= name.size()) {
       size_t slash = name.find('/', start);
-      std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+      std::string part =
+          name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
       if (!Engine::isPlainSceneName(part)) return false;
       if (slash == std::string::npos) break;
       start = slash + 1;
@@ -212,11 +215,15 @@ class SceneBuilder final : public FieldReader {
       place_.field = {key};
       if (key == "name" || key == "comment") continue;
       if (key == "tag") {
-        if (!value.is_string()) error("expected a text");
-        else obj->setTag(value.get<std::string>());
+        if (!value.is_string())
+          error("expected a text");
+        else
+          obj->setTag(value.get<std::string>());
       } else if (key == "active") {
-        if (!value.is_boolean()) error("expected a boolean");
-        else obj->active_ = value.get<bool>();
+        if (!value.is_boolean())
+          error("expected a boolean");
+        else
+          obj->active_ = value.get<bool>();
       } else if (key == "position") {
         glm::vec3 p{0.0f};
         Codec<glm::vec3>::read(value, p, *this);
@@ -274,8 +281,10 @@ class SceneBuilder final : public FieldReader {
       place_.field = {key};
       if (key == "type" || key == "comment") continue;
       if (key == "enabled") {
-        if (!value.is_boolean()) error("expected a boolean");
-        else c->enabled_ = value.get<bool>();
+        if (!value.is_boolean())
+          error("expected a boolean");
+        else
+          c->enabled_ = value.get<bool>();
         continue;
       }
       const FieldInfo* f = info->findField(key);
@@ -331,7 +340,8 @@ class SceneBuilder final : public FieldReader {
   void bindCall(SceneEvent& event, const Json& j) {
     if (!j.is_object()) return error("a call is an object with \"target\" and \"op\"");
     for (auto& [k, v] : j.items())
-      if (k != "target" && k != "op" && k != "arg" && k != "comment") error("unknown key \"" + k + "\"");
+      if (k != "target" && k != "op" && k != "arg" && k != "comment")
+        error("unknown key \"" + k + "\"");
     if (!j.contains("op") || !j["op"].is_string()) return error("a call needs an \"op\"");
     const std::string op = j["op"].get<std::string>();
     Object* target = nullptr;
@@ -366,7 +376,8 @@ class SceneBuilder final : public FieldReader {
     if (kind == ArgKind::None) {
       if (hasArg) return error("operation " + op + " takes no argument");
     } else {
-      if (!hasArg) return error(std::string("operation ") + op + " takes " + argKindName(kind) + " argument");
+      if (!hasArg)
+        return error(std::string("operation ") + op + " takes " + argKindName(kind) + " argument");
       const Json& a = j["arg"];
       switch (kind) {
         case ArgKind::Bool:
@@ -426,8 +437,9 @@ Json parse(const std::string& text, const std::string& file, std::vector<ScenePr
         ++col;
       }
     }
-    problems.push_back({file, "", "", "malformed JSON at line " + std::to_string(line) + ", column " +
-                                          std::to_string(col)});
+    problems.push_back(
+        {file, "", "",
+         "malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(col)});
     return nullptr;
   }
 }

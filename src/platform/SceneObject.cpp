@@ -73,7 +73,6 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
   }
 }
 
-
 void SceneObject::attachChild(std::unique_ptr<SceneObject> child, size_t index) {
   SceneObject* c = child.get();
   c->parent_ = this;
@@ -87,8 +86,8 @@ void SceneObject::attachChild(std::unique_ptr<SceneObject> child, size_t index) 
 }
 
 std::unique_ptr<SceneObject> SceneObject::detachChild(SceneObject* child) {
-  auto it = std::find_if(children_.begin(), children_.end(),
-                         [&](auto& p) { return p.get() == child; });
+  auto it =
+      std::find_if(children_.begin(), children_.end(), [&](auto& p) { return p.get() == child; });
   if (it == children_.end()) return nullptr;
   auto owned = std::move(*it);
   children_.erase(it);

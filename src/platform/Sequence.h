@@ -70,13 +70,17 @@ struct SequenceWait {
 
 // Seconds of scaled game time; frozen while the time scale is 0. A wait of 0
 // resumes on a later frame.
-inline SequenceWait wait(double seconds) { return {Sequence::WaitKind::GameSeconds, seconds, {}}; }
+inline SequenceWait wait(double seconds) {
+  return {Sequence::WaitKind::GameSeconds, seconds, {}};
+}
 // Seconds of real time, whatever the time scale.
 inline SequenceWait waitRealtime(double seconds) {
   return {Sequence::WaitKind::RealSeconds, seconds, {}};
 }
 // Resumes on the next frame.
-inline SequenceWait nextFrame() { return {Sequence::WaitKind::Frame, 0.0, {}}; }
+inline SequenceWait nextFrame() {
+  return {Sequence::WaitKind::Frame, 0.0, {}};
+}
 // Resumes on the first later frame on which `predicate` holds.
 inline SequenceWait waitUntil(std::function<bool()> predicate) {
   return {Sequence::WaitKind::Until, 0.0, std::move(predicate)};

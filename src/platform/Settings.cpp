@@ -40,9 +40,13 @@ void Settings::set(const std::string& key, int32_t value) {
   it->second = value;
 }
 
-bool Settings::has(const std::string& key) const { return values_.count(key) > 0; }
+bool Settings::has(const std::string& key) const {
+  return values_.count(key) > 0;
+}
 
-void Settings::remove(const std::string& key) { dirty_ |= values_.erase(key) > 0; }
+void Settings::remove(const std::string& key) {
+  dirty_ |= values_.erase(key) > 0;
+}
 
 void Settings::clear() {
   dirty_ |= !values_.empty();
@@ -62,7 +66,8 @@ void Settings::load() {
     if (!j.is_object()) throw std::runtime_error("is not a JSON object");
     std::map<std::string, int32_t> loaded;
     for (auto& [k, v] : j.items()) {
-      if (!v.is_number_integer()) throw std::runtime_error("value of \"" + k + "\" is not an integer");
+      if (!v.is_number_integer())
+        throw std::runtime_error("value of \"" + k + "\" is not an integer");
       auto x = v.get<long long>();
       if (x < std::numeric_limits<int32_t>::min() || x > std::numeric_limits<int32_t>::max())
         throw std::runtime_error("value of \"" + k + "\" is out of range");
@@ -100,8 +105,10 @@ bool Settings::save() {
   size_t written = 0;
   while (ok && written < text.size()) {
     ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0) ok = false;
-    else written += static_cast<size_t>(n);
+    if (n < 0)
+      ok = false;
+    else
+      written += static_cast<size_t>(n);
   }
   if (ok) ok = ::fsync(fd) == 0;
   if (fd >= 0) ok = (::close(fd) == 0) && ok;

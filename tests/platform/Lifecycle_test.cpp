@@ -40,8 +40,8 @@ TEST_P(LifecycleOrder, JournalMatches) {
 INSTANTIATE_TEST_SUITE_P(
     Engine, LifecycleOrder,
     ::testing::Values(
-        LifecycleCase{"NextFrameUpdatesInOrder", [](TestEngine& e) { e.frame(); },
-                      {"P.update", "A.update"}},
+        LifecycleCase{
+            "NextFrameUpdatesInOrder", [](TestEngine& e) { e.frame(); }, {"P.update", "A.update"}},
         LifecycleCase{"InactiveChildWakesOnFirstActivation",
                       [](TestEngine& e) {
                         e.find("P/B").setActive(true);
@@ -51,14 +51,14 @@ INSTANTIATE_TEST_SUITE_P(
         LifecycleCase{"DeactivatingParentDisablesActiveSubtree",
                       [](TestEngine& e) { e.find("P").setActive(false); },
                       {"P.onDisable", "A.onDisable"}},
-        LifecycleCase{"ReactivationEnablesWithoutSecondAwakeOrStart",
-                      [](TestEngine& e) {
-                        e.find("P").setActive(false);
-                        e.find("P").setActive(true);
-                        e.frame();
-                      },
-                      {"P.onDisable", "A.onDisable", "P.onEnable", "A.onEnable", "P.update",
-                       "A.update"}},
+        LifecycleCase{
+            "ReactivationEnablesWithoutSecondAwakeOrStart",
+            [](TestEngine& e) {
+              e.find("P").setActive(false);
+              e.find("P").setActive(true);
+              e.frame();
+            },
+            {"P.onDisable", "A.onDisable", "P.onEnable", "A.onEnable", "P.update", "A.update"}},
         LifecycleCase{"DisablingComponentOnlyStopsIt",
                       [](TestEngine& e) {
                         e.component<Probe>("P/A").setEnabled(false);
@@ -174,7 +174,8 @@ TEST(EngineRefs, MissingRequiredReferenceIsLoggedOnceAndFrameGoesOn) {
   auto& broken = e.component<Probe>("Broken");
   broken.OnFire.addListener([&] { broken.UseTarget(); });
   for (int i = 0; i < 3; ++i) broken.Fire();
-  EXPECT_EQ(e.loggedCount("missing reference Broken: Probe: target"), 1u) << ::testing::PrintToString(e.lines());
+  EXPECT_EQ(e.loggedCount("missing reference Broken: Probe: target"), 1u)
+      << ::testing::PrintToString(e.lines());
   e.frame();
   EXPECT_EQ(e.component<Probe>("Fine").count, 0);
 }
@@ -226,13 +227,16 @@ class Hider : public engine::Component {
 }  // namespace
 
 ENGINE_COMPONENT(Manager, "Manager") {}
-ENGINE_COMPONENT(Hider, "Hider") { t.field("props", &Hider::props, engine::Need::Required); }
+ENGINE_COMPONENT(Hider, "Hider") {
+  t.field("props", &Hider::props, engine::Need::Required);
+}
 
 namespace {
 
 TEST(EngineObjects, TeardownHooksStillReachTheirOwnDyingSubtree) {
   TestEngine e;
-  auto& scene = e.load(R"({"objects": [{"name": "Cutscene", "components": [{"type": "Hider", "props": "Cutscene/Props"}],
+  auto& scene = e.load(
+      R"({"objects": [{"name": "Cutscene", "components": [{"type": "Hider", "props": "Cutscene/Props"}],
     "children": [{"name": "Props"}]}]})");
   engine::Ref<engine::SceneObject> props(&e.find("Cutscene/Props"));
   e->unloadScene(scene);
@@ -248,7 +252,9 @@ TEST(EngineSingleton, FindsCreatesAndRemovesDuplicates) {
   TestEngine e;
   e.load(R"({"objects": [{"name": "Holder", "components": [{"type": "Manager"}]}]})");
   EXPECT_EQ(&Manager::Instance()->object(), &e.find("Holder"));
-  e.load(R"({"objects": [{"name": "Dupe", "components": [{"type": "Manager"}, {"type": "Probe"}]}]})", "Second");
+  e.load(
+      R"({"objects": [{"name": "Dupe", "components": [{"type": "Manager"}, {"type": "Probe"}]}]})",
+      "Second");
   EXPECT_EQ(e->findObject("Dupe"), nullptr);
   e->unloadScene(*e->findScene("Test"));
   Manager* created = Manager::Instance();

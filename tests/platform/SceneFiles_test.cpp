@@ -42,30 +42,39 @@ INSTANTIATE_TEST_SUITE_P(
     Engine, EngineBadSceneFile,
     ::testing::Values(
         BadFile{"Malformed", "{\"objects\": [", "", "", "malformed JSON at line 1"},
-        BadFile{"UnknownType", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "A", "Nope",
-                "unknown component type"},
-        BadFile{"UnknownField", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "cuont": 1}]}]})",
+        BadFile{"UnknownType", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+                "A", "Nope", "unknown component type"},
+        BadFile{"UnknownField",
+                R"({"objects": [{"name": "A", "components": [{"type": "Probe", "cuont": 1}]}]})",
                 "A", "Probe.cuont", "unknown field"},
-        BadFile{"WrongValueType",
-                R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "count": "x"}]}]}]})",
-                "A/B", "Probe.count", "expected an integer"},
-        BadFile{"UnresolvedReference",
-                R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "Nowhere/X"}]}]})", "A",
-                "Probe.target", "unresolved reference \"Nowhere/X\""},
-        BadFile{"WrongComponentReference",
-                R"({"objects": [{"name": "A", "components": [{"type": "Probe", "other": "B"}]}, {"name": "B"}]})", "A",
-                "Probe.other", "no component of the wanted type"},
-        BadFile{"UnknownOperation",
-                R"({"objects": [{"name": "A", "components": [{"type": "Probe", "OnFire": [{"target": "A", "op": "Explode"}]}]}]})",
-                "A", "Probe.OnFire[0]", "operation Explode"},
-        BadFile{"WrongArgumentType",
-                R"({"objects": [{"name": "A", "components": [{"type": "Probe", "OnFire": [{"target": "A", "op": "Add", "arg": "two"}]}]}]})",
-                "A", "Probe.OnFire[0]", "takes an int argument"},
-        BadFile{"BadArrayElement",
-                R"({"objects": [{"name": "A", "components": [{"type": "Probe", "list": ["A", 3]}]}]})", "A",
-                "Probe.list[1]", "expected an object path"},
-        BadFile{"UnknownObjectKey", R"({"objects": [{"name": "A", "colour": 1}]})", "A", "colour", "unknown key"},
-        BadFile{"NamelessObject", R"({"objects": [{"components": []}]})", "?", "name", "non-empty name"}),
+        BadFile{
+            "WrongValueType",
+            R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "count": "x"}]}]}]})",
+            "A/B", "Probe.count", "expected an integer"},
+        BadFile{
+            "UnresolvedReference",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "Nowhere/X"}]}]})",
+            "A", "Probe.target", "unresolved reference \"Nowhere/X\""},
+        BadFile{
+            "WrongComponentReference",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "other": "B"}]}, {"name": "B"}]})",
+            "A", "Probe.other", "no component of the wanted type"},
+        BadFile{
+            "UnknownOperation",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "OnFire": [{"target": "A", "op": "Explode"}]}]}]})",
+            "A", "Probe.OnFire[0]", "operation Explode"},
+        BadFile{
+            "WrongArgumentType",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "OnFire": [{"target": "A", "op": "Add", "arg": "two"}]}]}]})",
+            "A", "Probe.OnFire[0]", "takes an int argument"},
+        BadFile{
+            "BadArrayElement",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "list": ["A", 3]}]}]})",
+            "A", "Probe.list[1]", "expected an object path"},
+        BadFile{"UnknownObjectKey", R"({"objects": [{"name": "A", "colour": 1}]})", "A", "colour",
+                "unknown key"},
+        BadFile{"NamelessObject", R"({"objects": [{"components": []}]})", "?", "name",
+                "non-empty name"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EngineSceneFiles, FieldsReferencesTransformsAndCommentsLoad) {
@@ -162,7 +171,8 @@ TEST(EngineSceneFiles, ValidateReportsEveryProblemIncludingEmptyRequiredReferenc
   TestEngine e;
   auto problems = engine::SceneLoader::validateText(*e, R"({"objects": [
     {"name": "A", "components": [{"type": "Probe", "count": "x"}]},
-    {"name": "B", "components": [{"type": "Nope"}]}]})", "f.json");
+    {"name": "B", "components": [{"type": "Nope"}]}]})",
+                                                    "f.json");
   std::vector<std::string> lines;
   for (auto& p : problems) lines.push_back(p.format());
   EXPECT_EQ(lines, (std::vector<std::string>{

@@ -94,7 +94,8 @@ class EngineSequenceStops : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(EngineSequenceStops, StopForGoodOrGoOn) {
   TestEngine e;
-  e.load(R"({"objects": [{"name": "P", "children": [{"name": "S", "components": [{"type": "Stepper"}]}]}]})");
+  e.load(
+      R"({"objects": [{"name": "P", "children": [{"name": "S", "components": [{"type": "Stepper"}]}]}]})");
   auto& s = e.component<Stepper>("P/S");
   s.startSequence(s.Run("x"));
   GetParam().stop(e, s);
@@ -110,11 +111,12 @@ TEST_P(EngineSequenceStops, StopForGoodOrGoOn) {
 INSTANTIATE_TEST_SUITE_P(
     Engine, EngineSequenceStops,
     ::testing::Values(
-        StopCase{"ComponentDisabledGoesOn", [](TestEngine&, Stepper& s) { s.setEnabled(false); }, true},
-        StopCase{"ObjectDeactivatedStops", [](TestEngine& e, Stepper&) { e.find("P/S").setActive(false); },
-                 false},
-        StopCase{"AncestorDeactivatedStops", [](TestEngine& e, Stepper&) { e.find("P").setActive(false); },
-                 false},
+        StopCase{"ComponentDisabledGoesOn", [](TestEngine&, Stepper& s) { s.setEnabled(false); },
+                 true},
+        StopCase{"ObjectDeactivatedStops",
+                 [](TestEngine& e, Stepper&) { e.find("P/S").setActive(false); }, false},
+        StopCase{"AncestorDeactivatedStops",
+                 [](TestEngine& e, Stepper&) { e.find("P").setActive(false); }, false},
         StopCase{"StopAllStops", [](TestEngine&, Stepper& s) { s.stopAllSequences(); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

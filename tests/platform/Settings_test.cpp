@@ -77,7 +77,8 @@ TEST_P(EngineSettingsCorrupt, KeptAsideReportedAndDefaultsUsed) {
   EXPECT_FALSE(fs::exists(file));
   EXPECT_EQ(filesStartingWith(dir.path(), "settings.json.corrupt-"), 1u);
   // The kept copy is the original bytes.
-  for (auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(readFile(e.path()), GetParam().content);
+  for (auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(readFile(e.path()), GetParam().content);
   // And the store still saves cleanly afterwards.
   s.set("SelectedLevel", 1);
   EXPECT_TRUE(s.save());

@@ -33,7 +33,10 @@ class Probe : public engine::Component {
   // Same name, two shapes: scene data picks by the argument it gives.
   void Poke() { text = "poked"; }
   void Poke(int n) { count = n; }
-  void UseTarget() { target->setName(target->name()); ++count; }
+  void UseTarget() {
+    target->setName(target->name());
+    ++count;
+  }
 
   engine::SceneObject* pointed = nullptr;
 
@@ -45,7 +48,9 @@ class Probe : public engine::Component {
   void onDestroy() override { note("onDestroy"); }
 
  private:
-  void note(const char* what) { journal().push_back((label.empty() ? object().name() : label) + "." + what); }
+  void note(const char* what) {
+    journal().push_back((label.empty() ? object().name() : label) + "." + what);
+  }
 };
 
 }  // namespace testing_support

@@ -4,7 +4,8 @@
 
 namespace testing_support {
 
-TestEngine::TestEngine(std::filesystem::path sceneDir, std::filesystem::path dataDir, uint64_t seed) {
+TestEngine::TestEngine(std::filesystem::path sceneDir, std::filesystem::path dataDir,
+                       uint64_t seed) {
   engine::EngineConfig cfg;
   cfg.sceneDir = std::move(sceneDir);
   cfg.dataDir = std::move(dataDir);
@@ -31,7 +32,8 @@ void TestEngine::run(double seconds, double dt) {
 
 TempDir::TempDir() {
   std::random_device rd;
-  path_ = std::filesystem::temp_directory_path() / ("orv-test-" + std::to_string(rd()) + std::to_string(rd()));
+  path_ = std::filesystem::temp_directory_path() /
+          ("orv-test-" + std::to_string(rd()) + std::to_string(rd()));
   std::filesystem::create_directories(path_);
 }
 
