@@ -88,7 +88,8 @@ TEST(GameplayEndToEnd, LevelThreeIsPlayedToItsPanelAndTheNextLevelStarts) {
   EXPECT_EQ(e->settings().get("UnlockedLevels"), 5);
   EXPECT_EQ(e->settings().get("SelectedLevel"), 4);
   EXPECT_EQ(activeLevels(*e), std::vector<std::string>{"Level4"});
-  EXPECT_TRUE(e.find("Player/Body/Outfits/Party").activeSelf());
+  // Level 4 starts in casual clothes; the party outfit comes with Lena.
+  EXPECT_TRUE(e.find("Player/Body/Outfits/Casual").activeSelf());
   EXPECT_FALSE(e.find("HUD/CompletePanel").activeSelf());
   EXPECT_EQ(LevelManager::Instance()->playingLevel(), 4);
   // One logger for the whole run, in the scene of objects kept across loads.

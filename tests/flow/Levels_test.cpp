@@ -9,9 +9,13 @@
 #include <glm/gtx/vector_angle.hpp>
 
 #include "flow/LevelManager.h"
+#include "platform/animation/Animator.h"
 #include "platform/movement/PlayerInput.h"
 #include "platform/services/AnalyticsMemory.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Text.h"
+#include "story/DialogueManager.h"
 #include "support/TestEngine.h"
 
 using testing_support::TestEngine;
@@ -73,12 +77,42 @@ struct Play {
     e.frame();
     return true;
   }
+  // Taps a button anywhere in the scenes; false when the tap was refused.
+  bool press(const std::string& path) {
+    auto* o = e->findObject(path);
+    if (!o || !o->getComponent<engine::Button>()->press()) return false;
+    e.frame();
+    return true;
+  }
+  std::string hint() { return e.component<engine::Text>("HUD/HintPanel/HintText").plainText(); }
+  // The open dialogue panel of the running level shows `who`'s line.
+  bool says(const std::string& who) {
+    for (auto* m : e->findObjectsOfType<DialogueManager>())
+      if (m->isActiveAndEnabled() && m->dialoguePanel->localScale().x > 0.5f &&
+          m->dialogueText->plainText().find(who) != std::string::npos)
+        return true;
+    return false;
+  }
+  // Taps the running dialogue's continue button `lines` times, as a reader
+  // would, once the panel has opened.
+  bool continueDialogue(int lines) {
+    for (int i = 0; i < lines; ++i) {
+      e.run(0.4);
+      bool pressed = false;
+      for (auto* m : e->findObjectsOfType<DialogueManager>())
+        if (m->isActiveAndEnabled()) pressed = m->continueBtn->press();
+      if (!pressed) return false;
+      e.frame();
+    }
+    return true;
+  }
   bool completed() { return active("HUD/CompletePanel"); }
   bool reported(const std::string& event) {
     const auto& v = analytics->events();
     return std::find(v.begin(), v.end(), event) != v.end();
   }
   glm::vec3 playerAt() { return e.find("Player").position(); }
+  bool near(glm::vec3 at) { return glm::distance(playerAt(), at) < 0.5f; }
 
   TestEngine e;
   std::shared_ptr<engine::MemoryAnalytics> analytics;
@@ -91,16 +125,84 @@ TEST(Levels, Level3WalkToTheStationDoor) {
   EXPECT_TRUE(p.reported("Level_completed_mode_1_3"));
 }
 
-TEST(Levels, Level4FetchTheInvitationThenEnterTheClub) {
+TEST(Levels, Level4InvitationOutfitAndTheFlyerPhoto) {
   Play p(4);
+  ASSERT_TRUE(p.waitFor([&] { return !p.active("Levels/Level4/Cutscene"); }, 7.0));
+  EXPECT_TRUE(p.active("Player/Body/Outfits/Casual"));
+  EXPECT_TRUE(p.hint().find("Nino") != std::string::npos) << p.hint();
+  // The bus stop only shows up once Nino has told of it.
+  EXPECT_FALSE(p.active("Levels/Level4/BusStop/Zone"));
+
+  ASSERT_TRUE(p.goTo({-8.5, 0, 2.6}, [&] { return p.says("Nino:"); }));
+  ASSERT_TRUE(p.continueDialogue(3));
+  EXPECT_TRUE(p.active("HUD/PlayerControls/MoveJoystick"));
+  ASSERT_TRUE(p.active("Levels/Level4/BusStop/Zone"));
+
+  ASSERT_TRUE(
+      p.goTo({10.9, 0, -23.6}, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
+  ASSERT_TRUE(p.pressAction());
+  // The card sits in Sam's right hand.
+  engine::SceneObject* card = p.e->findObject(
+      "Player/Rig/Hips/Spine/Chest/RightUpperArm/RightLowerArm/RightHand/Invitation");
+  ASSERT_NE(card, nullptr);
+  EXPECT_LT(glm::length(card->localPosition()), 1e-5f);
+  EXPECT_FALSE(p.active("Levels/Level4/BusStop/Zone"));
+
+  // Round Lena, who stands in front of the club.
+  ASSERT_TRUE(p.goTo({31.5, 0, -30}, [&] { return p.near({31.5, 0, -30}); }));
+  ASSERT_TRUE(p.goTo({31.5, 0, -35.6}, [&] { return p.says("Bruno:"); }));
+  // A focus shot: the controls are hidden while Bruno talks.
+  EXPECT_EQ(p.e.component<engine::CanvasGroup>("HUD/PlayerControls").alpha, 0.0f);
+  ASSERT_TRUE(p.continueDialogue(2));
+  // Bruno keeps the card; Lena dresses Sam for the party.
+  EXPECT_FALSE(card->activeInHierarchy());
+  EXPECT_TRUE(p.says("Lena:"));
   EXPECT_TRUE(p.active("Player/Body/Outfits/Party"));
-  ASSERT_TRUE(p.goTo({20, 0, -26}, [&] { return p.active("Levels/Level4/ClubDoor"); }));
-  EXPECT_FALSE(p.active("Levels/Level4/BusStop"));
-  EXPECT_TRUE(
-      p.active("Player/Rig/Hips/Spine/Chest/RightUpperArm/RightLowerArm/RightHand/Props/Phone"));
-  ASSERT_TRUE(p.goTo({30, 0, -38}, [&] { return p.completed(); }));
-  EXPECT_FALSE(
-      p.active("Player/Rig/Hips/Spine/Chest/RightUpperArm/RightLowerArm/RightHand/Props/Phone"));
+  EXPECT_FALSE(p.active("Player/Body/Outfits/Casual"));
+  ASSERT_TRUE(p.continueDialogue(2));
+
+  // The photo: Sam glides into the line-up and the pose buttons come up one
+  // model at a time.
+  ASSERT_TRUE(p.active("Levels/Level4/PhotoUI/PoseSam"));
+  EXPECT_FALSE(p.active("HUD/PlayerControls/MoveJoystick"));
+  p.e.run(2.1);
+  EXPECT_LT(glm::distance(p.playerAt(), glm::vec3(27, 0, -37.6)), 0.05f)
+      << glm::to_string(p.playerAt());
+  struct Turn {
+    const char* button;
+    int presses;
+    const char* character;  // whose animator shows the pose
+    const char* state;      // the last pose pressed
+    const char* hint;       // after confirming
+  };
+  const Turn turns[] = {
+      {"PoseSam", 2, "Player", "F_Pose1", "Mira"},
+      {"PoseMira", 1, "Levels/Level4/Club/Mira", "F_PoseSit2", "Corin"},
+      {"PoseCorin", 2, "Levels/Level4/Club/Corin", "M_PoseSit4", "Dorian"},
+      {"PoseDorian", 1, "Levels/Level4/Club/Dorian", "M_Pose5", nullptr},
+  };
+  for (const Turn& t : turns) {
+    SCOPED_TRACE(t.button);
+    for (int i = 0; i < t.presses; ++i)
+      ASSERT_TRUE(p.press(std::string("Levels/Level4/PhotoUI/") + t.button));
+    p.e.run(0.5);
+    auto& animator = p.e.component<engine::Animator>(t.character);
+    const int action = animator.getLayerIndex("Action");
+    EXPECT_EQ(animator.isInTransition(action) ? animator.nextState(action)
+                                              : animator.currentState(action),
+              t.state);
+    ASSERT_TRUE(p.press("Levels/Level4/PhotoUI/Confirm"));
+    if (t.hint) {
+      EXPECT_TRUE(p.hint().find(t.hint) != std::string::npos) << p.hint();
+    }
+  }
+  EXPECT_FALSE(p.active("Levels/Level4/PhotoUI/Confirm"));
+  ASSERT_TRUE(p.press("Levels/Level4/PhotoUI/TakePhoto"));
+  EXPECT_FALSE(p.completed());
+  ASSERT_TRUE(p.waitFor([&] { return p.says("Lena:"); }, 2.0));
+  ASSERT_TRUE(p.continueDialogue(2));
+  EXPECT_TRUE(p.completed());
+  EXPECT_TRUE(p.active("HUD/PlayerControls/MoveJoystick"));
   EXPECT_TRUE(p.reported("Level_completed_mode_1_4"));
 }
 
