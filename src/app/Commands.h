@@ -11,6 +11,8 @@ namespace orv {
 // Each returns an exit code.
 int runHeadless(const RunOptions& options);
 int runWindow(const RunOptions& options, const PlayOptions& play);
-int runValidate(const std::vector<std::string>& paths);
+// `reportUnused` also lists the game's component types that none of the
+// files places (and fails when there is one).
+int runValidate(const std::vector<std::string>& paths, bool reportUnused);
 
 }  // namespace orv

@@ -1,10 +1,19 @@
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 
 #include "app/Commands.h"
 #include "platform/Engine.h"
+#include "platform/Reflection.h"
+#include "platform/Scene.h"
 #include "platform/SceneLoader.h"
+#include "platform/SceneObject.h"
 
 namespace orv {
 
@@ -26,9 +35,37 @@ std::vector<fs::path> sceneFilesIn(const fs::path& dir) {
   return files;
 }
 
+void collectTypes(const engine::SceneObject& object, std::set<std::string>& used) {
+  for (const auto& c : object.components()) used.insert(c->type().name);
+  for (const auto& child : object.children()) collectTypes(*child, used);
+}
+
+// The component types a clean scene file places, its includes' included.
+void typesUsedBy(engine::Engine& e, const fs::path& file, std::set<std::string>& used) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    const auto scene = engine::SceneLoader::build(e, "validate", text.str(), file.string());
+    for (const auto& root : scene->roots()) collectTypes(*root, used);
+  } catch (const engine::SceneLoadError&) {
+    // Already reported as problems of the file.
+  }
+}
+
+// Engine types (shapes, colliders, UI widgets...) are building blocks that a
+// game may leave unused; the game's own types live outside its namespace.
+bool isGameType(const engine::TypeInfo& info) {
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(info.type.name(), nullptr, nullptr, &status);
+  const std::string name = status == 0 && demangled ? demangled : info.type.name();
+  std::free(demangled);
+  return name.rfind("engine::", 0) != 0;
+}
+
 }  // namespace
 
-int runValidate(const std::vector<std::string>& paths) {
+int runValidate(const std::vector<std::string>& paths, bool reportUnused) {
   std::vector<fs::path> files;
   for (const auto& p : paths) {
     std::error_code ec;
@@ -45,6 +82,7 @@ int runValidate(const std::vector<std::string>& paths) {
   }
 
   size_t problems = 0, badFiles = 0;
+  std::set<std::string> used;
   for (const auto& file : files) {
     // Includes resolve against the folder of the including file, as at load.
     engine::EngineConfig config;
@@ -55,7 +93,16 @@ int runValidate(const std::vector<std::string>& paths) {
     for (const auto& problem : found) std::printf("%s\n", problem.format().c_str());
     problems += found.size();
     badFiles += found.empty() ? 0 : 1;
+    if (reportUnused && found.empty()) typesUsedBy(e, file, used);
   }
+  // A game component that no scene places is content nobody can play.
+  size_t unused = 0;
+  if (reportUnused)
+    for (const engine::TypeInfo* info : engine::TypeRegistry::instance().all())
+      if (isGameType(*info) && !used.count(info->name)) {
+        std::printf("unused component type: %s\n", info->name.c_str());
+        ++unused;
+      }
   std::fflush(stdout);
   if (problems == 0)
     std::fprintf(stderr, "orv validate: %zu scene file%s, no problems\n", files.size(),
@@ -63,7 +110,10 @@ int runValidate(const std::vector<std::string>& paths) {
   else
     std::fprintf(stderr, "orv validate: %zu problem%s in %zu of %zu scene files\n", problems,
                  problems == 1 ? "" : "s", badFiles, files.size());
-  return problems == 0 ? kExitOk : kExitBadData;
+  if (unused > 0)
+    std::fprintf(stderr, "orv validate: %zu game component type%s placed in no scene\n", unused,
+                 unused == 1 ? "" : "s");
+  return problems == 0 && unused == 0 ? kExitOk : kExitBadData;
 }
 
 }  // namespace orv

@@ -101,6 +101,9 @@ int run(int argc, char** argv) {
   std::vector<std::string> paths;
   auto* validate = app.add_subcommand("validate", "Check scene files without running them");
   validate->add_option("paths", paths, "Scene files or folders (default: the scenes folder)");
+  bool unused = false;
+  validate->add_flag("--unused", unused,
+                     "Also list the game's component types that none of the scene files uses");
 
   // Named here: the parser would only say that a command is missing.
   const std::string first = argc > 1 ? argv[1] : "";
@@ -149,7 +152,7 @@ int run(int argc, char** argv) {
     return runWindow(playOptions, window);
   }
   if (paths.empty()) paths.push_back(defaultScenesDir().string());
-  return runValidate(paths);
+  return runValidate(paths, unused);
 }
 
 }  // namespace

@@ -87,6 +87,8 @@ void UI_Manager::Drive(bool state) {
 }
 
 void UI_Manager::GiveHint(std::string str) {
+  // Story beats go to the log too, where walkthroughs check them.
+  engine().log().info("hint: " + engine::Text::stripRichText(str));
   hintText->setText(std::move(str));
   ShowLastHint();
 }

@@ -1,5 +1,7 @@
 #include "minigames/LapCounter.h"
 
+#include "platform/Engine.h"
+
 void LapCounter::showCount() {
   counter->setText("Lap " + std::to_string(LapIndex) + "/" + std::to_string(kLaps));
 }
@@ -10,6 +12,7 @@ void LapCounter::start() {
 
 void LapCounter::LapComplete(std::string str) {
   ++LapIndex;
+  engine().log().info("lap: " + str + " " + std::to_string(LapIndex) + "/" + std::to_string(kLaps));
   if (str == "player") {
     // The player's counter reads "Finish" through the last lap and after it.
     if (LapIndex >= kLaps - 1) {

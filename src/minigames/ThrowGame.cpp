@@ -28,6 +28,7 @@ void ThrowGame::Hit() {
   ++hitcounter;
   hitText->setText(rules_.hitLabel + std::to_string(hitcounter) + "/" +
                    std::to_string(rules_.winAt));
+  engine().log().info("score: " + hitText->text);
   if (hitcounter >= rules_.winAt) OnWin.invoke();
 }
 
@@ -36,5 +37,6 @@ void ThrowGame::Miss() {
   ++misscounter;
   missText->setText(rules_.missLabel + std::to_string(misscounter) + "/" +
                     std::to_string(rules_.loseAt));
+  engine().log().info("score: " + missText->text);
   if (misscounter >= rules_.loseAt) OnLose.invoke();
 }

@@ -52,6 +52,7 @@ void DialogueManager::TriggerDialogue(const std::string& msg, const std::string&
 }
 
 void DialogueManager::ShowDialogue(const std::string& str) {
+  engine().log().info("dialogue: " + engine::Text::stripRichText(str));
   dialogueText->setText(str);
   restartTweens("dialogueOpenTween");
 }

@@ -1,5 +1,6 @@
 #include "story/SubtitleTrack.h"
 
+#include "platform/Engine.h"
 #include "platform/ui/Text.h"
 
 std::unique_ptr<engine::TimelineBehaviour> SubtitleClip::createBehaviour(engine::TimelineGraph&) {
@@ -38,6 +39,9 @@ void SubtitleTrackMixer::processFrame(engine::TimelineNode& node, const engine::
       alpha = weight;
     }
   }
+  // Each line once, as it comes up.
+  if (!line.empty() && line != text->text)
+    text->engine().log().info("subtitle: " + engine::Text::stripRichText(line));
   text->text = line;
   text->color = glm::vec4(1.0f, 1.0f, 1.0f, alpha);
 }

@@ -85,7 +85,7 @@ TEST(RaceLevel, TappingEverySecondWinsTheRace) {
     run.until(t);
     ASSERT_FLOAT_EQ(run.speed("PlayerRacer"), 2.0f) << "at " << t;
   }
-  run.until(40.0);
+  run.until(32.9);  // before the press of "Next level"
   EXPECT_TRUE(run.shown("HUD/CompletePanel"));
   EXPECT_FALSE(run.shown("HUD/FailPanel"));
   EXPECT_EQ(run.laps("Player"), 5);
@@ -114,7 +114,7 @@ TEST(ThrowLevel, FiveWellTimedThrowsWin) {
   run.until(6.0);
   EXPECT_EQ(game.hits(), 1);
   EXPECT_EQ(run.e.component<engine::Text>("Levels/Level2/GameUI/Baskets").text, "Basket: 1/5");
-  run.until(30.0);
+  run.until(26.9);  // before the press of "Next level"
   EXPECT_EQ(game.hits(), 5);
   EXPECT_EQ(game.misses(), 0);
   EXPECT_TRUE(run.shown("HUD/CompletePanel"));
@@ -148,7 +148,7 @@ TEST(RaceLevel, OrvRunReachesTheCompletePanel) {
                                    "--input",
                                    script("level1_race_win.txt"),
                                    "--seconds",
-                                   "40",
+                                   "32.9",
                                    "--state",
                                    state};
   const testing_support::OrvResult run = testing_support::runOrv(args);

@@ -27,7 +27,7 @@ using testing_support::TestEngine;
 
 namespace {
 
-const char* kScript = ORV_SOURCE_DATA_DIR "/input/level0_story.txt";
+const char* kScript = ORV_SOURCE_DATA_DIR "/input/level0_firstday_win.txt";
 
 float controlsAlpha(TestEngine& e) {
   return e.component<engine::CanvasGroup>("HUD/PlayerControls").alpha;
@@ -134,10 +134,15 @@ TEST(Level0, TheOrvRunOfItsScriptReachesTheCompletePanel) {
 
   std::ifstream stateFile(state);
   const nlohmann::json dump = nlohmann::json::parse(stateFile);
+  // The script ends on the complete panel's "Next level", which reloads the
+  // gameplay scene with a fresh, closed panel.
   const nlohmann::json* panel = dumped(dump, "OrvController", "HUD/CompletePanel");
   ASSERT_NE(panel, nullptr);
-  EXPECT_EQ((*panel)["activeSelf"], true);
+  EXPECT_EQ((*panel)["activeSelf"], false);
   EXPECT_EQ(dump["systems"]["input"]["quit"], true);
+  std::ifstream analytics(dir.path() / "analytics.jsonl");
+  const std::string events((std::istreambuf_iterator<char>(analytics)), {});
+  EXPECT_TRUE(contains(events, "\"Level_completed_mode_1_0\"")) << events;
 }
 
 }  // namespace

@@ -1,0 +1,245 @@
+#include "walkthroughs/Walkthrough.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+
+#include "support/OrvProcess.h"
+
+namespace walkthroughs {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    out.push_back(l);
+  }
+  return out;
+}
+
+// "level=3 seconds=90 outcome=complete"
+void readKeys(const std::string& text, Walkthrough& w, const std::string& where) {
+  std::istringstream in(text);
+  bool haveLevel = false, haveSeconds = false, haveOutcome = false;
+  for (std::string word; in >> word;) {
+    const auto eq = word.find('=');
+    const std::string key = word.substr(0, eq);
+    const std::string value = eq == std::string::npos ? "" : word.substr(eq + 1);
+    if (eq == std::string::npos || value.empty())
+      throw WalkthroughError(where + ": \"" + word + "\" is not key=value");
+    try {
+      size_t used = 0;
+      if (key == "level") {
+        w.level = std::stoi(value, &used);
+        haveLevel = used == value.size() && w.level >= 0;
+      } else if (key == "seconds") {
+        w.seconds = std::stod(value, &used);
+        haveSeconds = used == value.size() && std::isfinite(w.seconds) && w.seconds > 0;
+      } else if (key == "outcome") {
+        haveOutcome = value == "complete" || value == "fail";
+        w.complete = value == "complete";
+      } else {
+        throw WalkthroughError(where + ": unknown key \"" + key +
+                               "\" (keys: level, seconds, outcome)");
+      }
+    } catch (const std::logic_error&) {
+      // stoi/stod on text that is no number.
+    }
+    if ((key == "level" && !haveLevel) || (key == "seconds" && !haveSeconds) ||
+        (key == "outcome" && !haveOutcome))
+      throw WalkthroughError(where + ": bad " + key + " \"" + value + "\"");
+  }
+  for (auto [have, key] : {std::pair{haveLevel, "level"}, std::pair{haveSeconds, "seconds"},
+                           std::pair{haveOutcome, "outcome"}})
+    if (!have) throw WalkthroughError(where + ": no " + std::string(key) + "=");
+}
+
+std::string quoted(const std::string& s) {
+  return "\"" + s + "\"";
+}
+
+}  // namespace
+
+std::string Walkthrough::outcomeEvent() const {
+  return (complete ? "Level_completed_mode_1_" : "Level_failed_mode_1_") + std::to_string(level);
+}
+
+std::string Walkthrough::otherOutcomeEvent() const {
+  return (complete ? "Level_failed_mode_1_" : "Level_completed_mode_1_") + std::to_string(level);
+}
+
+Walkthrough parse(const std::string& text, const std::string& label) {
+  Walkthrough w;
+  bool header = false;
+  const auto lines = splitLines(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string line = trim(lines[i]);
+    if (line.empty() || line[0] != '#') continue;
+    const std::string body = trim(line.substr(1));
+    const std::string where = label + ":" + std::to_string(i + 1);
+    auto after = [&](const char* key) -> std::optional<std::string> {
+      const std::string k = key;
+      if (body.rfind(k, 0) != 0) return std::nullopt;
+      const std::string rest = trim(body.substr(k.size()));
+      if (rest.empty()) throw WalkthroughError(where + ": " + k + " with nothing after it");
+      return rest;
+    };
+    if (auto keys = after("walkthrough:")) {
+      if (header) throw WalkthroughError(where + ": a second \"# walkthrough:\" line");
+      readKeys(*keys, w, where);
+      header = true;
+    } else if (auto e = after("expect-event:")) {
+      w.expectEvents.push_back(*e);
+    } else if (auto x = after("expect:")) {
+      w.expects.push_back(*x);
+    }
+  }
+  if (!header)
+    throw WalkthroughError(label +
+                           ": no \"# walkthrough: level=N seconds=S outcome=complete|fail\" line");
+  return w;
+}
+
+Walkthrough load(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw WalkthroughError(file.string() + ": cannot be read");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  Walkthrough w = parse(ss.str(), file.filename().string());
+  w.file = file;
+  // The name says the level and the outcome too: they must agree.
+  static const std::regex name(R"(level(\d+)_[A-Za-z0-9-]+_(win|lose)\.txt)");
+  std::smatch m;
+  const std::string base = file.filename().string();
+  if (std::regex_match(base, m, name)) {
+    if (std::stoi(m[1]) != w.level)
+      throw WalkthroughError(base + ": the name says level " + m[1].str() + ", the header " +
+                             std::to_string(w.level));
+    if ((m[2] == "win") != w.complete)
+      throw WalkthroughError(base + ": a _" + m[2].str() +
+                             " script must have outcome=" + (m[2] == "win" ? "complete" : "fail"));
+  }
+  return w;
+}
+
+std::vector<fs::path> discover(const fs::path& inputDir) {
+  static const std::regex name(R"(level(\d+)_.+_(win|lose)\.txt)");
+  std::vector<std::pair<int, fs::path>> found;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(inputDir, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    std::smatch m;
+    const std::string base = it->path().filename().string();
+    if (std::regex_match(base, m, name)) found.emplace_back(std::stoi(m[1]), it->path());
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<fs::path> out;
+  for (auto& [level, path] : found) out.push_back(path);
+  return out;
+}
+
+std::vector<std::string> analyticsEvents(const fs::path& dataDir) {
+  std::vector<std::string> out;
+  std::ifstream in(dataDir / "analytics.jsonl");
+  for (std::string line; std::getline(in, line);) {
+    const auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_object() && j.contains("event") && j["event"].is_string())
+      out.push_back(j["event"].get<std::string>());
+  }
+  return out;
+}
+
+std::optional<int> storedInt(const fs::path& dataDir, const std::string& key) {
+  std::ifstream in(dataDir / "settings.json");
+  const auto j = nlohmann::json::parse(in, nullptr, false);
+  if (!j.is_object() || !j.contains(key) || !j[key].is_number_integer()) return std::nullopt;
+  return j[key].get<int>();
+}
+
+Played play(const Walkthrough& w, const fs::path& dataDir) {
+  fs::create_directories(dataDir);
+  std::ofstream(dataDir / "settings.json")
+      << nlohmann::json{{"SelectedLevel", w.level}, {"UnlockedLevels", w.level + 1}}.dump();
+  std::ostringstream seconds;
+  seconds << w.seconds;
+  const auto r = testing_support::runOrv(
+      {"run", "--scene", "Gameplay", "--scenes", ORV_SOURCE_DATA_DIR "/scenes", "--data-dir",
+       dataDir.string(), "--seconds", seconds.str(), "--input", w.file.string()});
+  Played p;
+  p.code = r.code;
+  p.out = splitLines(r.out);
+  p.err = splitLines(r.err);
+  p.events = analyticsEvents(dataDir);
+  p.selectedLevel = storedInt(dataDir, "SelectedLevel");
+  return p;
+}
+
+std::optional<std::string> firstProblem(const Walkthrough& w, const Played& p) {
+  if (p.code != 0) return "orv run exited with " + std::to_string(p.code);
+  for (const auto& l : p.err) {
+    // Started on its own, the gameplay scene finds no menu music to silence.
+    const bool standAlone = l.find("no active object tagged \"BGM\"") != std::string::npos;
+    if ((l.rfind("error: ", 0) == 0 && !standAlone) || l.rfind("warning: input:", 0) == 0)
+      return "the run logged " + quoted(l);
+  }
+  for (const auto& l : p.out)
+    if (l.find(": ignored (") != std::string::npos) return "a press did nothing: " + quoted(l);
+
+  const auto has = [&](const std::string& event) {
+    return std::find(p.events.begin(), p.events.end(), event) != p.events.end();
+  };
+  if (!has(w.outcomeEvent()))
+    return "no analytics event " + quoted(w.outcomeEvent()) +
+           (p.events.empty() ? std::string(" (no events at all)")
+                             : " (last event: " + quoted(p.events.back()) + ")");
+  if (has(w.otherOutcomeEvent())) return "the run also sent " + quoted(w.otherOutcomeEvent());
+
+  size_t at = 0;
+  for (size_t i = 0; i < w.expects.size(); ++i) {
+    while (at < p.out.size() && p.out[at].find(w.expects[i]) == std::string::npos) ++at;
+    if (at == p.out.size())
+      return "expect " + std::to_string(i + 1) + " " + quoted(w.expects[i]) + " not logged" +
+             (i ? " after expect " + std::to_string(i) + " " + quoted(w.expects[i - 1]) : "");
+    ++at;
+  }
+  at = 0;
+  for (size_t i = 0; i < w.expectEvents.size(); ++i) {
+    while (at < p.events.size() && p.events[at] != w.expectEvents[i]) ++at;
+    if (at == p.events.size())
+      return "expect-event " + std::to_string(i + 1) + " " + quoted(w.expectEvents[i]) +
+             " not sent" + (i ? " after " + quoted(w.expectEvents[i - 1]) : "");
+    ++at;
+  }
+
+  if (w.complete) {
+    // Every win ends on the complete panel's "Next level", which stores the
+    // next level (or, after the last one, draws one at random).
+    const bool last = w.level >= 9;
+    const bool moved = last
+                           ? std::any_of(p.out.begin(), p.out.end(),
+                                         [](const std::string& l) {
+                                           return l.find("PlayingRandomLevel") != std::string::npos;
+                                         })
+                           : p.selectedLevel == w.level + 1;
+    if (!moved)
+      return "the run did not end with a press of HUD/CompletePanel/NextLevel (" +
+             std::string(last ? "no random level played" : "the next level is not stored") + ")";
+  }
+  return std::nullopt;
+}
+
+}  // namespace walkthroughs

@@ -1,0 +1,65 @@
+#pragma once
+
+// Walkthroughs: the input scripts in data/input/ that play one level to its
+// end, and the header that says what a run of one must show:
+//
+//   # walkthrough: level=<N> seconds=<S> outcome=complete|fail
+//   # expect: <text in a log line>            (repeatable, in order)
+//   # expect-event: <analytics event name>    (repeatable, in order)
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace walkthroughs {
+
+class WalkthroughError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Walkthrough {
+  std::filesystem::path file;
+  int level = -1;
+  double seconds = 0;
+  bool complete = true;  // outcome=complete, else fail
+  std::vector<std::string> expects;
+  std::vector<std::string> expectEvents;
+
+  // "Level_completed_mode_1_<N>" or "Level_failed_mode_1_<N>".
+  std::string outcomeEvent() const;
+  std::string otherOutcomeEvent() const;
+};
+
+// Reads the header; `label` names the script in errors. Throws WalkthroughError.
+Walkthrough parse(const std::string& text, const std::string& label);
+Walkthrough load(const std::filesystem::path& file);
+
+// level<N>_<word>_win.txt and level<N>_<word>_lose.txt, sorted by level then name.
+std::vector<std::filesystem::path> discover(const std::filesystem::path& inputDir);
+
+// What a run left behind.
+struct Played {
+  int code = -1;
+  std::vector<std::string> out;      // lines of standard output (the log's information lines)
+  std::vector<std::string> err;      // lines of standard error (warnings and errors)
+  std::vector<std::string> events;   // analytics events, in order
+  std::optional<int> selectedLevel;  // "SelectedLevel" stored after the run
+};
+
+// Runs `orv run` in `dataDir` with the level stored (and the next one
+// unlocked, as a player who reached it has it).
+Played play(const Walkthrough& w, const std::filesystem::path& dataDir);
+
+// The first thing the run got wrong, or nothing: the exit code, errors and
+// ignored input, the outcome event, the expectations in their order, and for
+// a win the press of "Next level" that leaves the next level stored.
+std::optional<std::string> firstProblem(const Walkthrough& w, const Played& p);
+
+// Reads the analytics file and the stored settings of a data folder.
+std::vector<std::string> analyticsEvents(const std::filesystem::path& dataDir);
+std::optional<int> storedInt(const std::filesystem::path& dataDir, const std::string& key);
+
+}  // namespace walkthroughs

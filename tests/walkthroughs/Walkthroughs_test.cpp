@@ -1,0 +1,233 @@
+// Every level walkthrough in data/input/ played headless through `orv run`,
+// one test per script, and the checks that judge such a run.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/TestEngine.h"
+#include "walkthroughs/Walkthrough.h"
+
+using testing_support::TempDir;
+using namespace walkthroughs;
+
+namespace {
+
+const std::filesystem::path kInput = ORV_SOURCE_DATA_DIR "/input";
+
+std::string tail(const std::vector<std::string>& lines, size_t n) {
+  std::string out;
+  for (size_t i = lines.size() > n ? lines.size() - n : 0; i < lines.size(); ++i)
+    out += "  " + lines[i] + "\n";
+  return out;
+}
+
+class LevelWalkthrough : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(LevelWalkthrough, PlaysAsItsHeaderSays) {
+  const std::string script = GetParam().filename().string();
+  Walkthrough w;
+  try {
+    w = load(GetParam());
+  } catch (const WalkthroughError& e) {
+    FAIL() << e.what();
+  }
+  TempDir dir;
+  const Played p = play(w, dir.path() / "data");
+  const auto problem = firstProblem(w, p);
+  EXPECT_FALSE(problem) << script << ": " << problem.value_or("") << "\nlast log lines:\n"
+                        << tail(p.out, 25) << tail(p.err, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, LevelWalkthrough, ::testing::ValuesIn(discover(kInput)),
+                         [](const auto& info) {
+                           std::string name = info.param.stem().string();
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+// ---- the header -------------------------------------------------------------
+
+struct HeaderCase {
+  const char* name;
+  const char* text;
+  const char* error;  // nullptr: reads
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class WalkthroughHeader : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(WalkthroughHeader, ReadsOrNamesTheFault) {
+  const HeaderCase& c = GetParam();
+  if (!c.error) {
+    EXPECT_NO_THROW(parse(c.text, "w.txt"));
+    return;
+  }
+  try {
+    parse(c.text, "w.txt");
+    ADD_FAILURE() << "read without error";
+  } catch (const WalkthroughError& e) {
+    EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Harness, WalkthroughHeader,
+    ::testing::Values(
+        HeaderCase{"Plain", "# walkthrough: level=3 seconds=90 outcome=fail\n1 quit\n", nullptr},
+        HeaderCase{"NoHeader", "# expect: x\n1 quit\n", "no \"# walkthrough:"},
+        HeaderCase{"TwoHeaders",
+                   "# walkthrough: level=1 seconds=9 outcome=fail\n"
+                   "# walkthrough: level=1 seconds=9 outcome=fail\n",
+                   "w.txt:2: a second"},
+        HeaderCase{"UnknownKey", "# walkthrough: level=1 seconds=9 outcome=fail speed=2\n",
+                   "unknown key \"speed\""},
+        HeaderCase{"MissingOutcome", "# walkthrough: level=1 seconds=9\n", "no outcome="},
+        HeaderCase{"BadOutcome", "# walkthrough: level=1 seconds=9 outcome=won\n",
+                   "bad outcome \"won\""},
+        HeaderCase{"LevelNotANumber", "# walkthrough: level=one seconds=9 outcome=fail\n",
+                   "bad level"},
+        HeaderCase{"NegativeSeconds", "# walkthrough: level=1 seconds=-4 outcome=fail\n",
+                   "bad seconds"},
+        HeaderCase{"SecondsWithUnit", "# walkthrough: level=1 seconds=9s outcome=fail\n",
+                   "bad seconds"},
+        HeaderCase{"EmptyExpect", "# walkthrough: level=1 seconds=9 outcome=fail\n#expect:\n",
+                   "w.txt:2: expect: with nothing"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WalkthroughHeader, KeepsTheExpectationsInOrder) {
+  const Walkthrough w = parse(
+      "# A level.\n"
+      "#   walkthrough:  level=4 seconds=75.5 outcome=complete\n"
+      "# expect: Lena: Smile!\n"
+      "# expect-event: UserIsPlaying_LevelNo_Mode_1_4\n"
+      "#expect: photo taken\n"
+      "2 press HUD/Start  # expect: not a header line\n",
+      "w.txt");
+  EXPECT_EQ(w.level, 4);
+  EXPECT_DOUBLE_EQ(w.seconds, 75.5);
+  EXPECT_TRUE(w.complete);
+  EXPECT_EQ(w.expects, (std::vector<std::string>{"Lena: Smile!", "photo taken"}));
+  EXPECT_EQ(w.expectEvents, std::vector<std::string>{"UserIsPlaying_LevelNo_Mode_1_4"});
+  EXPECT_EQ(w.outcomeEvent(), "Level_completed_mode_1_4");
+}
+
+TEST(WalkthroughHeader, TheFileNameMustAgreeWithIt) {
+  TempDir dir;
+  auto write = [&](const char* name, const char* text) {
+    std::ofstream(dir.path() / name) << text;
+    return dir.path() / name;
+  };
+  EXPECT_NO_THROW(
+      load(write("level2_hoops_lose.txt", "# walkthrough: level=2 seconds=9 outcome=fail\n")));
+  EXPECT_THROW(
+      load(write("level3_cup_win.txt", "# walkthrough: level=2 seconds=9 outcome=complete\n")),
+      WalkthroughError);
+  EXPECT_THROW(
+      load(write("level2_hoops_win.txt", "# walkthrough: level=2 seconds=9 outcome=fail\n")),
+      WalkthroughError);
+  write("level10_extra_win.txt", "");
+  write("level1_race_draw.txt", "");
+  write("notes.txt", "");
+  std::vector<std::string> found;
+  for (auto& p : discover(dir.path())) found.push_back(p.filename().string());
+  EXPECT_EQ(found, (std::vector<std::string>{"level2_hoops_lose.txt", "level2_hoops_win.txt",
+                                             "level3_cup_win.txt", "level10_extra_win.txt"}));
+}
+
+// ---- judging a run ------------------------------------------------------------
+
+Walkthrough winOfLevel2() {
+  return parse(
+      "# walkthrough: level=2 seconds=60 outcome=complete\n"
+      "# expect: Dorian: Ready?\n"
+      "# expect: Basket: 5/5\n"
+      "# expect-event: UserIsPlaying_LevelNo_Mode_1_2\n"
+      "# expect-event: Level_completed_mode_1_2\n",
+      "level2_hoops_win.txt");
+}
+
+Played goodRun() {
+  Played p;
+  p.code = 0;
+  p.out = {"Level Prefs Initialized!", "Dorian: Ready?", "Basket: 5/5", "run: 3600 frames"};
+  p.err = {
+      "error: Managers/Bootstrap (LoadOrvController): BGM: no active object tagged \"BGM\" "
+      "to silence"};
+  p.events = {"UserIsPlaying_LevelNo_Mode_1_2", "Level_completed_mode_1_2",
+              "UserIsPlaying_LevelNo_Mode_1_3"};
+  p.selectedLevel = 3;
+  return p;
+}
+
+struct JudgeCase {
+  const char* name;
+  void (*spoil)(Played&);
+  const char* problem;  // nullptr: passes
+};
+
+void PrintTo(const JudgeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class WalkthroughJudge : public ::testing::TestWithParam<JudgeCase> {};
+
+TEST_P(WalkthroughJudge, NamesTheFirstFault) {
+  Played p = goodRun();
+  GetParam().spoil(p);
+  const auto problem = firstProblem(winOfLevel2(), p);
+  if (!GetParam().problem) {
+    EXPECT_FALSE(problem) << *problem;
+    return;
+  }
+  ASSERT_TRUE(problem);
+  EXPECT_NE(problem->find(GetParam().problem), std::string::npos) << *problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Harness, WalkthroughJudge,
+    ::testing::Values(
+        JudgeCase{"AGoodRunPasses", [](Played&) {}, nullptr},
+        JudgeCase{"ExitCode", [](Played& p) { p.code = 1; }, "exited with 1"},
+        JudgeCase{"DataError",
+                  [](Played& p) { p.err.push_back("error: Levels/Level2/Game: BasketBall: x"); },
+                  "logged \"error: Levels/Level2/Game"},
+        JudgeCase{"InputThatMissed",
+                  [](Played& p) { p.err.push_back("warning: input: line 4: no object \"X\""); },
+                  "line 4"},
+        JudgeCase{"IgnoredPress",
+                  [](Played& p) { p.out.push_back("press HUD/Go: ignored (inactive)"); },
+                  "a press did nothing"},
+        JudgeCase{"NoOutcome", [](Played& p) { p.events = {"UserIsPlaying_LevelNo_Mode_1_2"}; },
+                  "no analytics event \"Level_completed_mode_1_2\" (last event: "
+                  "\"UserIsPlaying_LevelNo_Mode_1_2\")"},
+        JudgeCase{"BothOutcomes", [](Played& p) { p.events.push_back("Level_failed_mode_1_2"); },
+                  "also sent \"Level_failed_mode_1_2\""},
+        JudgeCase{"MissingLine", [](Played& p) { p.out.erase(p.out.begin() + 2); },
+                  "expect 2 \"Basket: 5/5\" not logged after expect 1 \"Dorian: Ready?\""},
+        JudgeCase{"LinesOutOfOrder", [](Played& p) { std::swap(p.out[1], p.out[2]); },
+                  "expect 2 \"Basket: 5/5\""},
+        JudgeCase{"EventsOutOfOrder", [](Played& p) { std::swap(p.events[0], p.events[1]); },
+                  "expect-event 2 \"Level_completed_mode_1_2\" not sent after"},
+        JudgeCase{"NoNextLevel", [](Played& p) { p.selectedLevel = 2; },
+                  "HUD/CompletePanel/NextLevel"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WalkthroughJudge, TheLastLevelMovesOnToARandomOne) {
+  Walkthrough w = winOfLevel2();
+  w.level = 9;
+  w.expects.clear();
+  w.expectEvents.clear();
+  Played p = goodRun();
+  p.events = {"Level_completed_mode_1_9"};
+  p.selectedLevel = 4;
+  EXPECT_TRUE(firstProblem(w, p));
+  p.out.push_back("PlayingRandomLevel");
+  EXPECT_FALSE(firstProblem(w, p));
+}
+
+}  // namespace
