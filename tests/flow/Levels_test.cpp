@@ -206,19 +206,54 @@ TEST(Levels, Level4InvitationOutfitAndTheFlyerPhoto) {
   EXPECT_TRUE(p.reported("Level_completed_mode_1_4"));
 }
 
-TEST(Levels, Level5GetInTheCarAndDriveToTheGarage) {
+TEST(Levels, Level5TestDriveThroughTheCheckpointsOntoTheLift) {
   Play p(5);
-  ASSERT_TRUE(p.goTo({8, 0, 20}, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
+  ASSERT_TRUE(p.waitFor([&] { return !p.active("Levels/Level5/Cutscene"); }, 6.0));
+  ASSERT_TRUE(p.goTo({0, 0, 23}, [&] { return p.says("Reyes:"); }));
+  ASSERT_TRUE(p.continueDialogue(3));
+  ASSERT_TRUE(p.goTo({0.3, 0, 14.2}, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
   ASSERT_TRUE(p.pressAction());
-  EXPECT_TRUE(p.active("Player/Car"));
+  // Into the driver's seat, then the car comes out under Sam.
+  ASSERT_TRUE(p.waitFor([&] { return p.active("Player/Car"); }, 1.0));
+  EXPECT_TRUE(p.e.logged("PLAYER TELEPORTED to: (2.20, 0.00, 14.00)"));
+  EXPECT_FALSE(p.active("Levels/Level5/ParkedCar"));
   EXPECT_TRUE(p.active("HUD/PlayerControls/CarControls"));
-  EXPECT_FALSE(p.active("HUD/PlayerControls/ActionButton"));
-  ASSERT_TRUE(p.goTo(
-      {38, 0, 20}, [&] { return p.completed(); }, 40.0))
+
+  // One checkpoint stands at a time; driving through it raises the next.
+  struct Stop {
+    glm::vec3 at;
+    const char* checkpoint;
+    const char* next;
+  };
+  const Stop stops[] = {
+      {{2, 0, -4}, "Levels/Level5/Checkpoints/CP1", "Levels/Level5/Checkpoints/CP2"},
+      {{16, 0, -30}, "Levels/Level5/Checkpoints/CP2", "Levels/Level5/Checkpoints/CP3"},
+      {{44, 0, -12}, "Levels/Level5/Checkpoints/CP3", "Levels/Level5/Garage/LiftZone"},
+  };
+  for (const Stop& s : stops) {
+    SCOPED_TRACE(s.checkpoint);
+    EXPECT_TRUE(p.active(s.checkpoint));
+    EXPECT_FALSE(p.active(s.next));
+    ASSERT_TRUE(p.goTo(s.at, [&] { return p.active(s.next); })) << glm::to_string(p.playerAt());
+    EXPECT_FALSE(p.active(s.checkpoint));
+  }
+  ASSERT_TRUE(p.goTo({44, 0, 5.5}, [&] { return !p.active("Levels/Level5/Garage/LiftZone"); }));
+  // The lift guides the car in: whatever speed it came at, it ends on the spot.
+  p.e.run(2.0);
+  EXPECT_LT(glm::distance(p.playerAt(), glm::vec3(44, 0, 9.5)), 0.3f)
       << glm::to_string(p.playerAt());
-  // Out of the car at the garage.
-  EXPECT_FALSE(p.active("Player/Car"));
+  ASSERT_TRUE(p.waitFor([&] { return !p.active("Player/Car"); }, 0.5));
+  EXPECT_TRUE(p.active("Levels/Level5/Garage/CarOnLift"));
+  ASSERT_TRUE(p.waitFor([&] { return p.says("Gus:"); }, 2.0));
+  EXPECT_LT(glm::distance(p.playerAt(), glm::vec3(41.6, 0, 10)), 0.05f)
+      << glm::to_string(p.playerAt());
   EXPECT_TRUE(p.active("Player/Body"));
+  EXPECT_TRUE(p.active("HUD/PlayerControls/MoveJoystick"));
+  ASSERT_TRUE(p.continueDialogue(3));
+  EXPECT_TRUE(p.completed());
+  // The lift went up with Gus's first line.
+  p.e.run(1.0);
+  EXPECT_NEAR(p.e.find("Levels/Level5/Garage/CarOnLift").position().y, 1.5f, 0.01f);
   EXPECT_TRUE(p.reported("Level_completed_mode_1_5"));
 }
 
