@@ -1,0 +1,127 @@
+// The player's figure as the game drives it: outfits, props in the hand,
+// hands reaching for IK targets, actions, driving and a ragdoll fall.
+
+#include <gtest/gtest.h>
+
+#include "platform/ik/FullBodyIK.h"
+#include "platform/render/Figures.h"
+#include "player/ActionTrigger.h"
+#include "player/GameManager.h"
+#include "support/TestEngine.h"
+
+using engine::CharacterFigures;
+using engine::Joint;
+using ORV::GameManager;
+using testing_support::TestEngine;
+
+namespace {
+
+class PlayerFigure : public ::testing::Test {
+ protected:
+  PlayerFigure() : e(ORV_SOURCE_DATA_DIR "/scenes") {
+    e.load(R"({"objects": [{"include": "parts/Hud"}, {"include": "parts/Player"},
+      {"name": "Cup", "position": [0.3, 1.2, 0.4]},
+      {"name": "Fallguy", "position": [3, 0, 0], "components": [{"type": "Animator"}, {"type": "RagDoll"}]}
+    ]})",
+           "OrvController");
+    e.frame();
+    gm = GameManager::Instance();
+    player = &gm->player->object();
+  }
+  // A frame of the game, then of the figures, as the window draws them.
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      e.frame();
+      figures.update(*e);
+    }
+  }
+  const CharacterFigures::Posed& posed(const engine::SceneObject& o) {
+    const auto* p = figures.find(o);
+    if (!p) throw std::runtime_error("no figure for " + o.name());
+    return *p;
+  }
+  glm::vec3 joint(const engine::SceneObject& o, Joint j) {
+    const auto& p = posed(o);
+    return p.world * p.frames[static_cast<size_t>(engine::index(j))][3];
+  }
+  glm::vec3 grip(bool left) {
+    const auto& p = posed(*player);
+    return p.world * p.figure.grip(p.frames, left)[3];
+  }
+  glm::vec3 torsoColour() {
+    std::vector<engine::FigurePart> parts;
+    EXPECT_TRUE(figures.parts(*player, parts));
+    for (const auto& part : parts)
+      if (part.joint == Joint::Torso) return part.color;
+    return glm::vec3(-1);
+  }
+
+  TestEngine e;
+  CharacterFigures figures;
+  GameManager* gm = nullptr;
+  engine::SceneObject* player = nullptr;
+};
+
+TEST_F(PlayerFigure, OutfitsDressItAndDrivingHidesIt) {
+  frames(1);
+  std::vector<glm::vec3> worn;
+  for (const char* outfit : {"uniform", "casual", "party", "sports"}) {
+    gm->SwitchOutfit(outfit);
+    frames(1);
+    worn.push_back(torsoColour());
+  }
+  for (size_t a = 0; a < worn.size(); ++a)
+    for (size_t b = a + 1; b < worn.size(); ++b)
+      EXPECT_GT(glm::distance(worn[a], worn[b]), 0.2f) << "outfits " << a << " and " << b;
+
+  gm->Drive(true);
+  frames(1);
+  std::vector<engine::FigurePart> parts;
+  EXPECT_FALSE(figures.parts(*player, parts));
+  EXPECT_TRUE(parts.empty());
+  gm->Drive(false);
+  frames(1);
+  EXPECT_TRUE(figures.parts(*player, parts));
+}
+
+TEST_F(PlayerFigure, APropGoesWhereTheFigureHoldsIt) {
+  gm->AssignProp(1);
+  frames(2);
+  const engine::SceneObject* bottle = gm->playerProps[1].get();
+  const glm::vec3 drawn = figures.carried(*bottle) * glm::vec4(bottle->position(), 1.0f);
+  EXPECT_LT(glm::distance(drawn, grip(false)), 0.01f);
+  EXPECT_GT(glm::distance(bottle->position(), grip(false)), 0.2f)
+      << "the rig's hand is not where the figure's is, so the move matters";
+  EXPECT_EQ(figures.carried(e.find("Cup")), glm::mat4(1.0f)) << "loose objects stay put";
+}
+
+TEST_F(PlayerFigure, AHandReachesForItsTargetAndLetsGo) {
+  frames(1);
+  const glm::vec3 rest = grip(false);
+  auto* ik = player->getComponentInChildren<engine::FullBodyIK>();
+  ik->rightHand.target.reset(&e.find("Cup"));
+  ik->rightHand.positionWeight = 1.0f;
+  frames(1);
+  EXPECT_LT(glm::distance(grip(false), e.find("Cup").position()), 0.02f);
+  EXPECT_LT(glm::distance(grip(true), rest * glm::vec3(-1, 1, 1)), 0.05f) << "the left stays down";
+  ik->rightHand.positionWeight = 0.0f;
+  frames(1);
+  EXPECT_LT(glm::distance(grip(false), rest), 0.05f);
+}
+
+TEST_F(PlayerFigure, ActionsPoseItAndARagdollFalls) {
+  frames(1);
+  const float head = joint(*player, Joint::Head).y;
+  player->getComponent<ActionTrigger>()->SetAction("Cheer");
+  frames(30);
+  EXPECT_GT(grip(false).y, head + 0.2f);
+  EXPECT_GT(grip(true).y, head + 0.2f);
+
+  auto& fallguy = e.find("Fallguy");
+  EXPECT_GT(joint(fallguy, Joint::Head).y, 1.3f);
+  frames(5 * 60);  // the ragdoll lets go within four seconds
+  EXPECT_LT(joint(fallguy, Joint::Head).y, 0.4f);
+  EXPECT_LT(joint(fallguy, Joint::Hips).y, 0.3f);
+}
+
+}  // namespace
