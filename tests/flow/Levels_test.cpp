@@ -9,12 +9,16 @@
 #include <glm/gtx/vector_angle.hpp>
 
 #include "flow/LevelManager.h"
+#include "minigames/LapCounter.h"
 #include "platform/animation/Animator.h"
+#include "platform/ik/FullBodyIK.h"
 #include "platform/movement/PlayerInput.h"
+#include "platform/paths/Path.h"
 #include "platform/services/AnalyticsMemory.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/WorldText.h"
 #include "story/DialogueManager.h"
 #include "support/TestEngine.h"
 
@@ -257,17 +261,96 @@ TEST(Levels, Level5TestDriveThroughTheCheckpointsOntoTheLift) {
   EXPECT_TRUE(p.reported("Level_completed_mode_1_5"));
 }
 
-TEST(Levels, Level6BringTheBottleToTheCoach) {
-  Play p(6);
-  const std::string bottle =
-      "Player/Rig/Hips/Spine/Chest/RightUpperArm/RightLowerArm/RightHand/Props/Bottle";
-  ASSERT_TRUE(p.goTo({-9, 0, 8}, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
+// Level 6 up to the swimming race: the bottle carried in both hands and
+// handed over, then through the changing hut's door onto the pool deck.
+void playLevel6ToTheRace(Play& p) {
+  const std::string rightHand = "Player/Rig/Hips/Spine/Chest/RightUpperArm/RightLowerArm/RightHand";
+  engine::SceneObject* bottle = p.e->findObject("Levels/Level6/Bottle");
+  ASSERT_NE(bottle, nullptr);
+  auto& samIK = p.e.component<engine::FullBodyIK>("Player/IK");
+  auto& maraIK = p.e.component<engine::FullBodyIK>("Levels/Level6/Mara/IK");
+
+  ASSERT_TRUE(p.waitFor([&] { return !p.active("Levels/Level6/Cutscene"); }, 6.0));
+  EXPECT_TRUE(p.active("Player/Body/Outfits/Sports"));
+  ASSERT_TRUE(p.goTo({-27.5, 0, -7.2}, [&] { return p.says("Mara:"); }));
+  ASSERT_TRUE(p.continueDialogue(2));
+  ASSERT_TRUE(p.active("Levels/Level6/Cooler/Zone"));
+  // Round the pool's corner to the cooler by the bakery.
+  ASSERT_TRUE(p.goTo({-20, 0, -5.5}, [&] { return p.near({-20, 0, -5.5}); }));
+  ASSERT_TRUE(p.goTo({-19.1, 0, 1.5}, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
   ASSERT_TRUE(p.pressAction());
-  EXPECT_TRUE(p.active(bottle));
-  EXPECT_TRUE(p.active("Levels/Level6/Coach"));
-  ASSERT_TRUE(p.goTo({-34, 0, 20}, [&] { return p.completed(); }));
-  EXPECT_FALSE(p.active(bottle));
+  // In the right hand, the left hand on its grip; it goes where Sam goes.
+  EXPECT_EQ(bottle->parent(), p.e->findObject(rightHand));
+  EXPECT_EQ(samIK.leftHand.target.get(), p.e->findObject(rightHand + "/Bottle/Grip"));
+  EXPECT_EQ(samIK.leftHand.positionWeight, 1.0f);
+  ASSERT_TRUE(p.goTo({-20, 0, -5.5}, [&] { return p.near({-20, 0, -5.5}); }));
+  ASSERT_TRUE(
+      p.goTo({-27.5, 0, -7.4}, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
+  EXPECT_LT(glm::distance(bottle->position(), p.e.find(rightHand).position()), 1e-4f);
+
+  // The hand-over: Mara's hand reaches for the bottle while Sam still holds it.
+  ASSERT_TRUE(p.pressAction());
+  EXPECT_EQ(maraIK.rightHand.target.get(), p.e->findObject(rightHand + "/Bottle/Grip"));
+  EXPECT_EQ(maraIK.rightHand.positionWeight, 1.0f);
+  EXPECT_TRUE(bottle->activeInHierarchy());
+  ASSERT_TRUE(p.waitFor([&] { return p.says("Mara:"); }, 1.5));
+  EXPECT_FALSE(bottle->activeInHierarchy());
+  EXPECT_EQ(samIK.leftHand.positionWeight, 0.0f);
+  EXPECT_EQ(maraIK.rightHand.positionWeight, 0.0f);
+  EXPECT_TRUE(p.active("Levels/Level6/Mara/Rig/RightHand/Bottle"));
+  ASSERT_TRUE(p.continueDialogue(3));
+
+  // The hut's door leads onto the deck; the race takes over the screen.
+  ASSERT_TRUE(p.goTo({-36.6, 0, -7}, [&] { return p.active("Levels/Level6/Race"); }));
+  EXPECT_FALSE(p.active("Player/Body"));
+  EXPECT_EQ(p.e.component<engine::CanvasGroup>("HUD/PlayerControls").alpha, 0.0f);
+  EXPECT_TRUE(p.active("Levels/Level6/Race/Assets/Sam"));
+  p.e.run(0.6);
+  EXPECT_LT(glm::distance(p.playerAt(), glm::vec3(-33, 0, -5.2)), 0.05f)
+      << glm::to_string(p.playerAt());
+  // The countdown runs 5 s; no strokes until the race is on.
+  EXPECT_FALSE(p.active("Levels/Level6/RaceUI/TapTap"));
+  ASSERT_TRUE(p.waitFor([&] { return p.active("Levels/Level6/RaceUI/TapTap"); }, 5.0));
+  EXPECT_FALSE(p.active("Levels/Level6/Pool/Cam321"));
+}
+
+TEST(Levels, Level6WaterForTheCoachThenTheSwimmingRace) {
+  Play p(6);
+  playLevel6ToTheRace(p);
+  if (testing::Test::HasFatalFailure()) return;
+  auto& sam = p.e.component<LapCounter>("Levels/Level6/Pool/Laps/Sam");
+  auto& ines = p.e.component<LapCounter>("Levels/Level6/Pool/Laps/Ines");
+  // Strokes a second apart, on whichever button is up.
+  for (int second = 0; second < 30 && !p.completed(); ++second) {
+    ASSERT_TRUE(p.press(p.active("Levels/Level6/RaceUI/TapTap/Tap1")
+                            ? "Levels/Level6/RaceUI/TapTap/Tap1"
+                            : "Levels/Level6/RaceUI/TapTap/Tap2"));
+    p.waitFor([&] { return p.completed(); }, 1.0);
+  }
+  ASSERT_TRUE(p.completed());
+  EXPECT_EQ(sam.laps(), 5);
+  EXPECT_LT(ines.laps(), 5);
+  EXPECT_EQ(p.e.component<engine::WorldText>("Levels/Level6/Pool/Laps/Sam").text, "Finish");
+  // Out of the water: Sam's body and the controls are back, the race is gone.
+  EXPECT_TRUE(p.active("Player/Body"));
+  EXPECT_EQ(p.e.component<engine::CanvasGroup>("HUD/PlayerControls").alpha, 1.0f);
+  EXPECT_FALSE(p.active("Levels/Level6/Race"));
+  EXPECT_FALSE(p.active("Levels/Level6/RaceUI"));
+  EXPECT_EQ(p.e.component<engine::PathCart>("Levels/Level6/Pool/Ines").speed, 0.0f);
   EXPECT_TRUE(p.reported("Level_completed_mode_1_6"));
+  EXPECT_FALSE(p.reported("Level_failed_mode_1_6"));
+}
+
+TEST(Levels, Level6IsLostWithoutStrokes) {
+  Play p(6);
+  playLevel6ToTheRace(p);
+  if (testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(p.waitFor([&] { return p.active("HUD/FailPanel"); }, 40.0));
+  EXPECT_EQ(p.e.component<LapCounter>("Levels/Level6/Pool/Laps/Ines").laps(), 5);
+  EXPECT_LT(p.e.component<LapCounter>("Levels/Level6/Pool/Laps/Sam").laps(), 5);
+  EXPECT_FALSE(p.completed());
+  EXPECT_TRUE(p.reported("Level_failed_mode_1_6"));
+  EXPECT_TRUE(p.active("Player/Body"));
 }
 
 TEST(Levels, Level7ReachTheTowerInTimeOrFail) {
