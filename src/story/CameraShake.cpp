@@ -33,4 +33,8 @@ void CameraShake::update() {
   if (engine::CameraNoise* n = noise()) n->amplitudeGain = startingIntensity * f;
 }
 
-ENGINE_COMPONENT(CameraShake, "CameraShake") {}
+ENGINE_COMPONENT(CameraShake, "CameraShake") {
+  t.field("shakeIntensity", &CameraShake::shakeIntensity)
+      .field("shakeTime", &CameraShake::shakeTime)
+      .op("_ShakeCamera", &CameraShake::_ShakeCamera);
+}

@@ -9,6 +9,11 @@ class CameraShake : public engine::Component {
  public:
   // Two arguments: for code, not for scene events.
   void ShakeCamera(float intensity, float time);
+  // The same for scene events, with the authored `shakeIntensity` and `shakeTime`.
+  void _ShakeCamera() { ShakeCamera(shakeIntensity, shakeTime); }
+
+  float shakeIntensity = 1.0f;
+  float shakeTime = 1.0f;
 
   void awake() override;
   void update() override;

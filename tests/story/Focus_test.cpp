@@ -4,6 +4,7 @@
 #include "platform/Engine.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
+#include "platform/ui/Button.h"
 #include "story/CameraShake.h"
 #include "story/CinematicFocus.h"
 
@@ -180,6 +181,24 @@ TEST(CameraShake, FadesLinearlyToZeroAndStays) {
   EXPECT_NEAR(noise->amplitudeGain, 0.0f, 1e-5f);
   e.run(1.0, 0.05);
   EXPECT_EQ(noise->amplitudeGain, 0.0f);
+}
+
+// A scene event starts the authored shake (an alarm, a crash).
+TEST(CameraShake, ASceneEventStartsTheAuthoredShake) {
+  TestEngine e;
+  e.load(R"({"objects": [
+      {"name": "Cam", "components": [{"type": "VirtualCamera"}, {"type": "CameraNoise"},
+        {"type": "CameraShake", "shakeIntensity": 4, "shakeTime": 2}]},
+      {"name": "Alarm", "components": [{"type": "Button", "onClick": [
+        {"target": "Cam:CameraShake", "op": "_ShakeCamera"}]}]}]})");
+  auto* noise = e.find("Cam").getComponent<engine::CameraNoise>();
+  e.frame(0.1);
+  e.component<engine::Button>("Alarm").press();
+  EXPECT_EQ(noise->amplitudeGain, 4.0f);
+  e.run(1.0, 0.05);
+  EXPECT_NEAR(noise->amplitudeGain, 2.0f, 1e-4f);
+  e.run(1.0, 0.05);
+  EXPECT_NEAR(noise->amplitudeGain, 0.0f, 1e-5f);
 }
 
 TEST(CameraShake, WithoutNoiseItSaysSoOnce) {

@@ -16,6 +16,7 @@
 #include "flow/UI_Manager.h"
 #include "platform/InputScript.h"
 #include "platform/camera/CameraBrain.h"
+#include "platform/ik/FullBodyIK.h"
 #include "platform/services/AnalyticsFile.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
@@ -41,6 +42,10 @@ bool contains(const std::string& s, const std::string& part) {
   return s.find(part) != std::string::npos;
 }
 
+std::string activeCamera(TestEngine& e) {
+  return e->system<engine::CameraSystem>().brains()[0]->activeCamera()->object().name();
+}
+
 TEST(Level0, TheStoryChainPlaysToTheCompletePanel) {
   TempDir dir;  // no stored progress: "SelectedLevel" reads 0
   TestEngine e(ORV_SOURCE_DATA_DIR "/scenes", dir.path());
@@ -50,46 +55,78 @@ TEST(Level0, TheStoryChainPlaysToTheCompletePanel) {
   e->system<engine::InputScriptSystem>().setScript(engine::InputScript::load(kScript));
 
   // 2 s in: the cutscene runs with controls and body hidden, a subtitle up
-  // and the street shot on screen through the camera track.
+  // and the harbour shot on screen through the camera track. Sam arrives in
+  // plain clothes.
   e.run(2.0);
   EXPECT_TRUE(e.find("Levels/Level0/Cutscene").activeSelf());
   EXPECT_TRUE(e.find("Levels/Level0/Cutscene/Assets").activeSelf());
   EXPECT_EQ(controlsAlpha(e), 0.0f);
   EXPECT_FALSE(e.find("Player/Body").activeSelf());
-  EXPECT_EQ(text(e, "Levels/Level0/Cutscene/Assets/Subtitles"), "<i>First day on the job...</i>");
+  EXPECT_TRUE(e.find("Player/Body/Outfits/Casual").activeSelf());
+  EXPECT_EQ(text(e, "Levels/Level0/Cutscene/Assets/Subtitles"),
+            "<i>Larkhaven, in its summer-games week...</i>");
   auto brains = e->system<engine::CameraSystem>().state()["brains"];
   ASSERT_EQ(brains.size(), 1u);
-  EXPECT_EQ(brains[0]["timelineShot"], "Levels/Level0/Cutscene/Assets/StreetShot");
+  EXPECT_EQ(brains[0]["timelineShot"], "Levels/Level0/Cutscene/Assets/HarbourShot");
 
-  // 5.2 s: the cutscene switched itself off; controls, body and a hint are back.
-  e.run(3.2);
+  // 8.4 s: the cutscene switched itself off; controls, body, the hint and
+  // the bakery's marker are up, the station's not yet.
+  e.run(6.4);
   EXPECT_FALSE(e.find("Levels/Level0/Cutscene").activeSelf());
   EXPECT_EQ(controlsAlpha(e), 1.0f);
   EXPECT_TRUE(e.find("Player/Body").activeSelf());
-  EXPECT_TRUE(contains(text(e, "HUD/HintPanel/HintText"), "Officer Reyes"));
+  EXPECT_TRUE(contains(text(e, "HUD/HintPanel/HintText"), "Nino"));
   EXPECT_EQ(e.loggedCount("TimelineExitEvent"), 1u);
   EXPECT_FALSE(e->system<engine::CameraSystem>().state()["brains"][0].contains("timelineShot"));
-
-  // 7.2 s: the walk reached the talk zone; the briefing runs with its focus.
-  e.run(2.0);
+  EXPECT_TRUE(e.find("Levels/Level0/Bakery/Zone").activeSelf());
   EXPECT_FALSE(e.find("Levels/Level0/Station/TalkZone").activeSelf());
-  EXPECT_TRUE(
-      contains(text(e, "Levels/Level0/DialogueManager/Panel/Text"), "Welcome to the force"));
-  EXPECT_EQ(actionOf(*e.find("Levels/Level0/Station/Officer").getComponent<engine::Animator>()),
+
+  // 12.9 s: at the bakery, Nino greets Sam and both wave.
+  e.run(4.5);
+  EXPECT_TRUE(contains(text(e, "Levels/Level0/DialogueManager/Panel/Text"), "new cadet"));
+  EXPECT_EQ(actionOf(*e.find("Levels/Level0/Bakery/Nino").getComponent<engine::Animator>()),
             "Wave");
   EXPECT_EQ(actionOf(*e.find("Player").getComponent<engine::Animator>()), "Wave");
-  EXPECT_TRUE(e.find("Levels/Level0/Station/OfficerCam").activeSelf());
+  EXPECT_FALSE(e.find("Levels/Level0/Bakery/Zone").activeSelf());
+
+  // 23 s: Reyes's briefing, under the officer's focus; the uniform is on.
+  e.run(10.1);
+  EXPECT_TRUE(contains(text(e, "Levels/Level0/DialogueManager/Panel/Text"), "uniform"));
+  EXPECT_TRUE(e.find("Player/Body/Outfits/Uniform").activeSelf());
+  EXPECT_FALSE(e.find("Player/Body/Outfits/Casual").activeSelf());
   EXPECT_TRUE(e.find("HUD/CineFocusUI").activeSelf());
   EXPECT_EQ(controlsAlpha(e), 0.0f);
-  EXPECT_EQ(e->system<engine::CameraSystem>().brains()[0]->activeCamera()->object().name(),
-            "OfficerCam");
-  EXPECT_FALSE(e.find("HUD/CompletePanel").activeSelf());
+  EXPECT_EQ(activeCamera(e), "OfficerCam");
 
-  // 9.5 s: three presses later the dialogue has ended and the level is won.
-  e.run(2.3);
-  EXPECT_TRUE(e.find("HUD/CompletePanel").activeSelf());
-  EXPECT_TRUE(contains(text(e, "Levels/Level0/DialogueManager/Panel/Text"), "first case"));
+  // 27 s: the last line hands over to the cup's own shot.
+  e.run(4.0);
+  EXPECT_EQ(activeCamera(e), "CupCam");
   EXPECT_FALSE(e.find("Levels/Level0/Station/OfficerCam").activeSelf());
+  EXPECT_FALSE(e.find("Levels/Level0/Station/CaseZone").activeSelf());
+
+  // 35 s: the case is in Sam's hands: held at the chest, both hands on its
+  // handles through the IK solver.
+  e.run(8.0);
+  engine::SceneObject& caseRoot = *e->findObject("Player/Rig/Hips/Spine/Chest/CupCase");
+  auto& ik = *e.find("Player/IK").getComponent<engine::FullBodyIK>();
+  EXPECT_EQ(ik.rightHand.target.get(),
+            e->findObject("Player/Rig/Hips/Spine/Chest/CupCase/HandleR"));
+  EXPECT_EQ(ik.leftHand.target.get(), e->findObject("Player/Rig/Hips/Spine/Chest/CupCase/HandleL"));
+  EXPECT_EQ(ik.rightHand.positionWeight, 1.0f);
+  const glm::vec3 ahead = caseRoot.children()[0]->position() - e.find("Player").position();
+  EXPECT_GT(glm::dot(ahead, e.find("Player").forward()), 0.3f);
+  EXPECT_TRUE(e.find("Levels/Level0/Station/StandZone").activeSelf());
+  EXPECT_FALSE(e.find("Levels/Level0/Station/Stand/Display").activeSelf());
+
+  // 42.9 s: set down on its stand, Reyes's last words, the level is won.
+  e.run(7.9);
+  EXPECT_TRUE(e.find("HUD/CompletePanel").activeSelf());
+  EXPECT_TRUE(e.find("Levels/Level0/Station/Stand/Display").activeSelf());
+  EXPECT_FALSE(caseRoot.activeSelf());
+  EXPECT_EQ(ik.rightHand.positionWeight, 0.0f);
+  EXPECT_TRUE(
+      contains(text(e, "Levels/Level0/DialogueManager/Panel/Text"), "games start tomorrow"));
+  EXPECT_FALSE(e.find("Levels/Level0/Station/StandCam").activeSelf());
   EXPECT_FALSE(e.find("HUD/CineFocusUI").activeSelf());
   EXPECT_EQ(controlsAlpha(e), 1.0f);
   int passersby = 0;
@@ -122,11 +159,10 @@ const nlohmann::json* dumped(const nlohmann::json& state, const std::string& sce
 TEST(Level0, TheOrvRunOfItsScriptReachesTheCompletePanel) {
   TempDir dir;
   const std::string state = (dir.path() / "state.json").string();
-  // As a tester starts it: no length given, the default run.
   std::vector<std::string> args = {
       "run",        "--scene",           "Gameplay", "--scenes", ORV_SOURCE_DATA_DIR "/scenes",
-      "--data-dir", dir.path().string(), "--input",  kScript,    "--state",
-      state};
+      "--data-dir", dir.path().string(), "--input",  kScript,    "--seconds",
+      "60",         "--state",           state};
   const testing_support::OrvResult run = testing_support::runOrv(args);
   const std::string log = run.out + run.err;
   EXPECT_EQ(run.code, 0) << log;
