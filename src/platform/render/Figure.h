@@ -13,12 +13,13 @@ namespace engine {
 // sphere of diameter 1, an upright cylinder of diameter and height 1.
 enum class PartShape { Box, Sphere, Cylinder };
 
-// One solid of a posed figure, in world space.
+// One solid of a posed figure (or of a car), in world space.
 struct FigurePart {
   PartShape shape = PartShape::Box;
   glm::mat4 model{1.0f};
   glm::vec3 color{1.0f};
   Joint joint = Joint::Hips;  // the joint it moves with
+  bool glow = false;          // lit by nothing (a lamp)
 };
 
 // A character's low-poly body built from its look: the joints' pivots and
