@@ -23,7 +23,8 @@ ENGINE_COMPONENT(ORV::InstanceManager, "InstanceManager") {
       .op("ShowPFX", &M::ShowPFX)
       .op("AssignProp", &M::AssignProp)
       .op("DisableProps", &M::DisableProps)
-      .op("TeleportPlayer", &M::TeleportPlayer);
+      .op("TeleportPlayer", &M::TeleportPlayer)
+      .op("SlowMotion", &M::SlowMotion);
 }
 
 namespace ORV {
@@ -81,6 +82,10 @@ void InstanceManager::DisableProps() {
 
 void InstanceManager::TeleportPlayer(engine::SceneObject* t) {
   GameManager::Instance()->TeleportPlayer(t);
+}
+
+void InstanceManager::SlowMotion(float scale) {
+  GameManager::Instance()->SlowMotion(scale);
 }
 
 }  // namespace ORV

@@ -26,6 +26,8 @@ class InstanceManager : public engine::SceneSingleton<InstanceManager> {
   void AssignProp(int index);
   void DisableProps();
   void TeleportPlayer(engine::SceneObject* t);
+  // Slow motion for a story moment: the game manager's time scale, 0 to 1.
+  void SlowMotion(float scale);
 
  private:
   friend struct engine::Reflection<InstanceManager>;

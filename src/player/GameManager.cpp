@@ -23,6 +23,7 @@ ENGINE_COMPONENT(ORV::GameManager, "GameManager") {
       .op("TeleportPlayer", &M::TeleportPlayer)
       .op("LerpToTransform", &M::LerpToTransform)
       .op("Timescale", &M::Timescale)
+      .op("SlowMotion", &M::SlowMotion)
       .op("SkipLevel", &M::SkipLevel)
       .op("RewardedSkipLevel", &M::RewardedSkipLevel)
       .op("RewardedNADialogue", &M::RewardedNADialogue);
@@ -125,6 +126,18 @@ void GameManager::LerpToTransform(engine::SceneObject* t) {
 
 void GameManager::Timescale(int val) {
   engine().setTimeScale(val);
+}
+
+void GameManager::SlowMotion(float scale) {
+  // Faster than normal is not slow motion, and a scale that is not a number
+  // would leave the game's time undefined: both are refused with a warning.
+  if (!(scale >= 0.0f && scale <= 1.0f)) {
+    engine().log().warning("GameManager: SlowMotion(" + std::to_string(scale) +
+                           ") is outside 0 to 1; the time scale stays " +
+                           std::to_string(engine().time().timeScale));
+    return;
+  }
+  engine().setTimeScale(scale);
 }
 
 void GameManager::SkipLevel() {

@@ -27,6 +27,8 @@ class GameManager : public engine::SceneSingleton<GameManager> {
   void TeleportPlayer(engine::SceneObject* t);
   void LerpToTransform(engine::SceneObject* t);
   void Timescale(int val);
+  // A fraction of normal speed for a dramatic moment, 0 to 1 (1 ends it).
+  void SlowMotion(float scale);
   void SkipLevel();
   void RewardedSkipLevel();
   void RewardedNADialogue();

@@ -118,6 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
                       f.e.run(0.6);
                       EXPECT_EQ(f.e.find("Player").localPosition(), glm::vec3(4, 0, 6));
                       EXPECT_TRUE(f.e.logged("PLAYER TELEPORTED to: "));
+                    }},
+        ForwardCase{"SlowMotion", 0.25f,
+                    [](FlowEngine& f) {
+                      EXPECT_DOUBLE_EQ(f.e->time().timeScale, 0.25);
+                      const double before = f.e->time().time;
+                      f.e.run(1.0);
+                      EXPECT_NEAR(f.e->time().time - before, 0.25, 0.02);
                     }}),
     [](const auto& info) { return std::string(info.param.op); });
 

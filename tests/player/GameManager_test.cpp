@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,42 @@ TEST_F(GameManagerTest, OverlappingTeleportsEachRunAndTimeScaleZeroFreezesTheWai
   e.run(0.3);
   expectNear(player->localPosition(), {0, 0, 8});
   EXPECT_EQ(e.loggedCount("PLAYER TELEPORTED to: (0.00, 0.00, 8.00)"), 1u);
+}
+
+struct SlowCase {
+  float scale;
+  double expected;  // the time scale afterwards (from 0.5)
+  bool warns;
+};
+
+class SlowMotion : public ::testing::TestWithParam<SlowCase> {};
+
+TEST_P(SlowMotion, SetsAScaleFromZeroToOneAndRefusesAnyOther) {
+  TestEngine e;
+  e.load(sceneWith("CharacterController"));
+  e.frame();
+  e->setTimeScale(0.5);
+  GameManager::Instance()->SlowMotion(GetParam().scale);
+  EXPECT_DOUBLE_EQ(e->time().timeScale, GetParam().expected);
+  EXPECT_EQ(e.logged("SlowMotion("), GetParam().warns);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameManager, SlowMotion,
+                         ::testing::Values(SlowCase{0.25f, 0.25, false}, SlowCase{0.0f, 0.0, false},
+                                           SlowCase{1.0f, 1.0, false}, SlowCase{1.5f, 0.5, true},
+                                           SlowCase{-0.1f, 0.5, true},
+                                           SlowCase{std::nanf(""), 0.5, true}));
+
+TEST_F(GameManagerTest, GlideInSlowMotionTakesLongerInRealTime) {
+  const glm::vec3 start = player->position();
+  const glm::vec3 far = e.find("Far").position();
+  gm->SlowMotion(0.5f);
+  gm->LerpToTransform(&e.find("Far"));
+  e.run(2.0);  // one game second: halfway
+  expectNear(player->position(), (start + far) * 0.5f, 0.02f);
+  gm->SlowMotion(1.0f);
+  e.run(1.05);
+  expectNear(player->position(), far);
 }
 
 TEST_F(GameManagerTest, TeleportWhoseDestinationVanishesLeavesThePlayerAbleToWalk) {

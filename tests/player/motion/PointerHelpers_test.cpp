@@ -63,4 +63,25 @@ TEST(CursorLockHide, HidesTheCursorAtStartAndKeepsItLocked) {
   EXPECT_TRUE(pointer.cursorVisible()) << "hidden once, when it starts";
 }
 
+TEST(CursorLockHide, GivesTheCursorBackWhenSwitchedOffAndTakesItAgainWhenBack) {
+  TestEngine e;
+  e.load(R"({"objects": [{"name": "Cutscene", "components": [{"type": "CursorLockHide"}]}]})");
+  auto& pointer = e->system<PointerSystem>();
+  e.frame();
+  ASSERT_FALSE(pointer.cursorVisible());
+  e.find("Cutscene").setActive(false);
+  EXPECT_TRUE(pointer.cursorVisible());
+  EXPECT_EQ(pointer.cursorLock(), engine::CursorLockMode::None);
+  e.frames(2);
+  EXPECT_EQ(pointer.cursorLock(), engine::CursorLockMode::None) << "no lock while off";
+  e.find("Cutscene").setActive(true);
+  e.frame();
+  EXPECT_FALSE(pointer.cursorVisible());
+  EXPECT_EQ(pointer.cursorLock(), engine::CursorLockMode::Locked);
+  // Gone with its scene: the cursor is given back too.
+  e->destroy(e.find("Cutscene"));
+  e.frame();
+  EXPECT_TRUE(pointer.cursorVisible());
+}
+
 }  // namespace
