@@ -12,6 +12,7 @@
 #include "minigames/LapCounter.h"
 #include "platform/animation/Animator.h"
 #include "platform/ik/FullBodyIK.h"
+#include "platform/input/Pointer.h"
 #include "platform/movement/PlayerInput.h"
 #include "platform/paths/Path.h"
 #include "platform/services/AnalyticsMemory.h"
@@ -19,12 +20,18 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/WorldText.h"
+#include "player/motion/LerpThisTransform.h"
+#include "player/motion/RagDoll.h"
 #include "story/DialogueManager.h"
+#include "story/LevelTimer.h"
 #include "support/TestEngine.h"
 
 using testing_support::TestEngine;
 
 namespace {
+
+const char* const kPhoneProp =
+    "Player/Rig/Hips/Spine/Chest/RightUpperArm/RightLowerArm/RightHand/Props/Phone";
 
 struct Play {
   explicit Play(int level) : e(ORV_SOURCE_DATA_DIR "/scenes") {
@@ -353,46 +360,170 @@ TEST(Levels, Level6IsLostWithoutStrokes) {
   EXPECT_TRUE(p.active("Player/Body"));
 }
 
-TEST(Levels, Level7ReachTheTowerInTimeOrFail) {
-  {
-    Play p(7);
-    ASSERT_TRUE(p.goTo({-30, 0, -37}, [&] { return p.completed(); }));
-    // The clock was stopped: no late failure.
-    p.e.run(26.0);
-    EXPECT_FALSE(p.active("HUD/FailPanel"));
-    EXPECT_FALSE(p.reported("Level_failed_mode_1_7"));
-  }
-  {
-    Play p(7);
-    ASSERT_TRUE(p.waitFor([&] { return p.active("HUD/FailPanel"); }, 26.0));
-    EXPECT_NEAR(p.e->time().time, 1.0 + 25.0, 0.1);
-    EXPECT_TRUE(p.reported("Level_failed_mode_1_7"));
-    // Too late now: the finish is gone.
-    EXPECT_FALSE(p.active("Levels/Level7/Finish"));
-  }
-}
+// The chase: the clock shows on the HUD once the cutscene is over, Nino's
+// marker leads to the phone, the runner trips in slow motion at the crate,
+// and catching him stops the clock before his three lines end the level.
+TEST(Levels, Level7CatchTheRunnerBeforeTheClockRunsOut) {
+  Play p(7);
+  EXPECT_TRUE(p.active("Levels/Level7/Cutscene"));
+  EXPECT_FALSE(p.active("Levels/Level7/ClockUI"));
+  ASSERT_TRUE(p.waitFor([&] { return p.active("Levels/Level7/ClockUI"); }, 6.0));
+  auto& clock = p.e.component<LevelTimer>("Levels/Level7/Clock");
+  EXPECT_TRUE(clock.running());
+  EXPECT_EQ(p.e.component<engine::Text>("Levels/Level7/ClockUI").text, "Time left: <b>0:40</b>");
 
-TEST(Levels, Level8RideTheLiftToTheRoof) {
-  Play p(8);
-  ASSERT_TRUE(p.goTo({-24, 0, -38}, [&] { return !p.active("Levels/Level8/LiftPad"); }));
-  EXPECT_FALSE(p.active("HUD/PlayerControls/MoveJoystick"));
-  ASSERT_TRUE(p.waitFor([&] { return p.completed(); }, 4.0));
-  p.e.run(1.0);
-  // On the roof, and standing there.
-  EXPECT_LT(glm::distance(p.playerAt(), glm::vec3(-30, 20, -44)), 0.05f)
-      << glm::to_string(p.playerAt());
-  EXPECT_TRUE(p.active("HUD/PlayerControls/MoveJoystick"));
-  EXPECT_TRUE(p.reported("Level_completed_mode_1_8"));
-}
-
-TEST(Levels, Level9TalkToTheDoormanAndDance) {
-  Play p(9);
-  ASSERT_TRUE(p.goTo({26, 0, -38}, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
+  ASSERT_TRUE(p.goTo({-6.5, 0, 9}, [&] { return p.active("Levels/Level7/Park/Phone"); }));
+  ASSERT_TRUE(p.goTo({-22, 0, -9}, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
   ASSERT_TRUE(p.pressAction());
-  ASSERT_TRUE(p.waitFor([&] { return p.completed(); }, 10.0));
-  EXPECT_LT(glm::distance(p.playerAt(), glm::vec3(30, 0, -44)), 0.05f)
+  EXPECT_TRUE(p.active(kPhoneProp));
+  EXPECT_FALSE(p.active("Levels/Level7/Park/Phone"));
+
+  auto& ragdoll = p.e.component<RagDoll>("Levels/Level7/Runner");
+  ASSERT_TRUE(p.goTo({-18, 0, -26}, [&] { return ragdoll.enabled(); }));
+  EXPECT_NEAR(p.e->time().timeScale, 0.3, 1e-6) << "slow motion as he trips";
+  EXPECT_TRUE(p.active("Levels/Level7/TripCam"));
+  ASSERT_TRUE(p.waitFor([&] { return p.e->time().timeScale == 1.0; }, 2.5));
+  ASSERT_TRUE(p.goTo({-17.7, 0, -28}, [&] { return !p.active("Levels/Level7/Runner/CatchZone"); }));
+  EXPECT_FALSE(clock.running());
+  EXPECT_GT(clock.remaining(), 10.0f);
+  ASSERT_TRUE(p.waitFor(
+      [&] { return !p.e.component<engine::Animator>("Levels/Level7/Runner").enabled(); }, 4.0))
+      << "down for good";
+  for (int line = 0; line < 3; ++line) {
+    p.e.run(0.8);
+    ASSERT_TRUE(p.press("Levels/Level7/DialogueManager/Panel/Continue")) << line;
+  }
+  ASSERT_TRUE(p.waitFor([&] { return p.completed(); }, 1.0));
+  EXPECT_TRUE(p.reported("Level_completed_mode_1_7"));
+  p.e.run(45.0);
+  EXPECT_FALSE(p.active("HUD/FailPanel")) << "the stopped clock never runs out";
+}
+
+TEST(Levels, Level7OutOfTimeFailsAndTryAgainStartsOver) {
+  Play p(7);
+  ASSERT_TRUE(p.waitFor([&] { return p.active("Levels/Level7/ClockUI"); }, 6.0));
+  const double started = p.e->time().time;
+  ASSERT_TRUE(p.waitFor([&] { return p.active("HUD/FailPanel"); }, 45.0));
+  EXPECT_NEAR(p.e->time().time - started, 40.0, 0.1) << "game seconds";
+  EXPECT_TRUE(p.reported("Level_failed_mode_1_7"));
+  EXPECT_FALSE(p.active("Levels/Level7/Runner")) << "the van got away";
+  EXPECT_EQ(p.e.component<engine::Text>("Levels/Level7/ClockUI").text,
+            "Time left: <b><color=#FF5040>0:00</color></b>");
+
+  ASSERT_TRUE(p.press("HUD/FailPanel/Restart"));
+  p.e.run(1.1);
+  EXPECT_TRUE(p.active("Levels/Level7/Cutscene")) << "from the start";
+  EXPECT_FALSE(p.active("Levels/Level7/ClockUI"));
+  EXPECT_FALSE(p.e.component<LevelTimer>("Levels/Level7/Clock").running());
+  EXPECT_TRUE(p.active("Levels/Level7/Runner"));
+}
+
+// Up the tower: Mara's check-in opens the lift, the platform and the player
+// glide up together, the gate shuts behind on the roof, and the line starts
+// the final at the stand.
+void upToTheLine(Play& p) {
+  ASSERT_TRUE(p.waitFor([&] { return p.active("Levels/Level8/Foot/MaraZone"); }, 6.0));
+  ASSERT_TRUE(p.goTo({-19.5, 0, -35.5}, [&] { return !p.active("Levels/Level8/Foot/MaraZone"); }));
+  for (int line = 0; line < 3; ++line) {
+    p.e.run(0.8);
+    ASSERT_TRUE(p.press("Levels/Level8/DialogueManager/Panel/Continue")) << line;
+  }
+  ASSERT_TRUE(p.waitFor([&] { return p.active("Levels/Level8/LiftPad"); }, 1.0));
+  auto& lift = p.e.component<LerpThisTransform>("Levels/Level8/Lift");
+  ASSERT_TRUE(p.goTo({-23, 0, -42}, [&] { return lift.gliding(); }));
+  EXPECT_FALSE(p.active("HUD/PlayerControls/MoveJoystick"));
+  p.e.run(1.0);
+  EXPECT_NEAR(p.e.find("Levels/Level8/Lift").position().y, 10.0f, 0.3f);
+  EXPECT_NEAR(p.playerAt().y, 10.0f, 0.4f) << "riding the platform";
+  ASSERT_TRUE(p.waitFor([&] { return p.active("Levels/Level8/Range/Line"); }, 4.0));
+  EXPECT_TRUE(p.active("Levels/Level8/Tower/Gate"));
+  EXPECT_NEAR(p.playerAt().y, 20.0f, 0.1f) << "on the roof";
+  ASSERT_TRUE(p.goTo({-30, 20, -40.6}, [&] { return p.active("Levels/Level8/GameUI"); }));
+  p.e.run(0.7);
+  EXPECT_LT(glm::distance(p.playerAt(), glm::vec3(-30, 20, -40.6)), 0.1f)
       << glm::to_string(p.playerAt());
-  EXPECT_TRUE(p.e.logged("PLAYER TELEPORTED to: "));
+  ASSERT_TRUE(p.press("Levels/Level8/GameUI/StartPanel/Start"));
+}
+
+struct ArcheryCase {
+  const char* name;
+  double aimFor;  // seconds after the aim (re)starts
+  const char* hitText;
+  const char* missText;
+  bool wins;
+};
+
+class Level8Final : public ::testing::TestWithParam<ArcheryCase> {};
+
+TEST_P(Level8Final, ThreeShotsOnTheBullWinThreeOffItLose) {
+  const ArcheryCase& c = GetParam();
+  Play p(8);
+  upToTheLine(p);
+  if (HasFatalFailure()) return;
+  for (int shot = 0; shot < 3; ++shot) {
+    // Each press runs a frame; a shot restarts the aim 3.5 s after its press.
+    p.e.run(c.aimFor - 1.0 / 60);
+    ASSERT_TRUE(p.press("Levels/Level8/GameUI/Shoot")) << shot;
+    if (shot < 2) p.e.run(3.5 - 1.0 / 60);
+  }
+  ASSERT_TRUE(p.waitFor([&] { return p.completed() || p.active("HUD/FailPanel"); }, 3.0));
+  EXPECT_EQ(p.e.component<engine::Text>("Levels/Level8/GameUI/Hits").text, c.hitText);
+  EXPECT_EQ(p.e.component<engine::Text>("Levels/Level8/GameUI/Misses").text, c.missText);
+  EXPECT_EQ(p.completed(), c.wins);
+  EXPECT_TRUE(p.reported(c.wins ? "Level_completed_mode_1_8" : "Level_failed_mode_1_8"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, Level8Final,
+    ::testing::Values(ArcheryCase{"OnTheBull", 0.5, "Hit: 3/3", "Miss: 0/3", true},
+                      ArcheryCase{"AtOnce", 0.05, "Hit: 0/3", "Miss: 3/3", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The finale: the door, the terrace, the dance, the cup into Sam's hand and
+// the film that returns it, cursor hidden while it plays.
+TEST(Levels, Level9PastTheDoormanToTheCupAndTheFinale) {
+  Play p(9);
+  EXPECT_EQ(p.e->findObject("Levels/Level9/Guides"), nullptr) << "gone when the level starts";
+  EXPECT_TRUE(p.active("Levels/Level9/Night"));
+  auto continueLines = [&] {
+    for (int line = 0; line < 3; ++line) {
+      p.e.run(0.8);
+      if (!p.press("Levels/Level9/DialogueManager/Panel/Continue")) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(p.waitFor([&] { return p.active("Levels/Level9/Door/DoorZone"); }, 6.0));
+  ASSERT_TRUE(p.goTo({30, 0, -36.5}, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
+  ASSERT_TRUE(p.pressAction());
+  ASSERT_TRUE(continueLines());
+  ASSERT_TRUE(p.waitFor([&] { return p.active("Levels/Level9/Terrace/LenaZone"); }, 1.0));
+  p.e.run(0.6);
+  EXPECT_LT(glm::distance(p.playerAt(), glm::vec3(30, 0, -50.5)), 0.05f) << "on the terrace";
+
+  ASSERT_TRUE(p.goTo({27.3, 0, -54}, [&] { return !p.active("Levels/Level9/Terrace/LenaZone"); }));
+  ASSERT_TRUE(continueLines());
+  ASSERT_TRUE(p.goTo({30, 0, -56}, [&] { return !p.active("HUD/PlayerControls/MoveJoystick"); }));
+  ASSERT_TRUE(p.waitFor([&] { return p.active("Levels/Level9/Terrace/Booth/BoothZone"); }, 4.5));
+  EXPECT_TRUE(p.active("Levels/Level9/Terrace/CupCam"));
+  ASSERT_TRUE(
+      p.goTo({30, 0, -58.2}, [&] { return !p.active("Levels/Level9/Terrace/Booth/BoothZone"); }));
+  ASSERT_TRUE(continueLines());
+  engine::SceneObject& cup = p.e.find("Levels/Level9/Terrace/Booth/Cup");
+  ASSERT_TRUE(
+      p.goTo({30.7, 0, -59.3}, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
+  ASSERT_TRUE(p.pressAction());
+  ASSERT_NE(cup.parent(), nullptr);
+  EXPECT_EQ(cup.parent()->name(), "RightHand");
+
+  ASSERT_TRUE(p.waitFor([&] { return p.active("Levels/Level9/Finale/Cutscene"); }, 2.5));
+  p.e.frame();
+  auto& pointer = p.e->system<engine::PointerSystem>();
+  EXPECT_FALSE(pointer.cursorVisible());
+  EXPECT_FALSE(p.active("Levels/Level9/Night")) << "morning";
+  ASSERT_TRUE(p.waitFor([&] { return p.completed(); }, 10.0));
+  EXPECT_TRUE(pointer.cursorVisible());
+  EXPECT_TRUE(p.active("Levels/Level9/Station/CupStand/LarkCup"));
+  EXPECT_LT(glm::distance(p.playerAt(), glm::vec3(0.2f, 0, 23.5f)), 0.05f) << "beside Reyes";
   EXPECT_TRUE(p.reported("Level_completed_mode_1_9"));
 }
 
