@@ -2,8 +2,13 @@
 
 #include "platform/Engine.h"
 
+void LapCounter::show(const std::string& text) {
+  if (counter) counter->setText(text);
+  if (hudCounter) hudCounter->setText(text);
+}
+
 void LapCounter::showCount() {
-  counter->setText("Lap " + std::to_string(LapIndex) + "/" + std::to_string(kLaps));
+  show("Lap " + std::to_string(LapIndex) + "/" + std::to_string(kLaps));
 }
 
 void LapCounter::start() {
@@ -16,7 +21,7 @@ void LapCounter::LapComplete(std::string str) {
   if (str == "player") {
     // The player's counter reads "Finish" through the last lap and after it.
     if (LapIndex >= kLaps - 1) {
-      counter->setText("Finish");
+      show("Finish");
       if (LapIndex >= kLaps) OnWin.invoke();
     } else {
       showCount();
@@ -36,7 +41,8 @@ void LapCounter::RaceLose() {
 }
 
 ENGINE_COMPONENT(LapCounter, "LapCounter") {
-  t.field("counter", &LapCounter::counter, engine::Need::Required)
+  t.field("counter", &LapCounter::counter)
+      .field("hudCounter", &LapCounter::hudCounter)
       .field("LapIndex", &LapCounter::LapIndex)
       .field("OnWin", &LapCounter::OnWin)
       .field("OnLose", &LapCounter::OnLose);

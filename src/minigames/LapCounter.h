@@ -6,6 +6,7 @@
 #include "platform/Component.h"
 #include "platform/Reflection.h"
 #include "platform/SceneEvent.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/WorldText.h"
 
 // Counts the lap completions of one racer and decides the race at the fifth:
@@ -15,7 +16,9 @@ class LapCounter : public engine::Component {
  public:
   static constexpr int32_t kLaps = 5;
 
+  // Where the count shows: over the racer, on the HUD, or both.
   engine::Ref<engine::WorldText> counter;
+  engine::Ref<engine::Text> hudCounter;
   engine::SceneEvent OnWin;
   engine::SceneEvent OnLose;
 
@@ -32,6 +35,7 @@ class LapCounter : public engine::Component {
  private:
   friend struct engine::Reflection<LapCounter>;
   void showCount();
+  void show(const std::string& text);
 
   int32_t LapIndex = 0;
 };

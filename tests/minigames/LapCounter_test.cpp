@@ -11,9 +11,11 @@ namespace {
 
 const char* kCounter = R"({"objects": [
   {"name": "Sign", "components": [{"type": "WorldText", "text": "authored"}]},
+  {"name": "Board", "components": [{"type": "Text", "text": "authored"}]},
   {"name": "Won", "components": [{"type": "Probe"}]},
   {"name": "Lost", "components": [{"type": "Probe"}]},
   {"name": "Laps", "components": [{"type": "LapCounter", "counter": "Sign:WorldText",
+    "hudCounter": "Board:Text",
     "OnWin": [{"target": "Won:Probe", "op": "Add", "arg": 1}],
     "OnLose": [{"target": "Lost:Probe", "op": "Add", "arg": 1}]}]}
 ]})";
@@ -43,6 +45,7 @@ TEST_P(Laps, TextsAndDecisionsAtTheFifthCompletionAndPastIt) {
     SCOPED_TRACE(i + 1);
     laps.LapComplete(c.key);
     EXPECT_EQ(sign.text, c.texts[i]);
+    EXPECT_EQ(e.component<engine::Text>("Board").text, c.texts[i]);
     EXPECT_EQ(e.component<Probe>("Won").count, c.wins[i]);
     EXPECT_EQ(e.component<Probe>("Lost").count, c.losses[i]);
   }
@@ -82,6 +85,20 @@ TEST(LapCounter, RaceWinAndRaceLoseOnlyFireTheirEvents) {
   EXPECT_EQ(e.component<Probe>("Lost").count, 2);
   EXPECT_EQ(laps.laps(), 1);
   EXPECT_EQ(e.component<engine::WorldText>("Sign").text, "Lap 1/5");
+}
+
+// A counter shown nowhere still counts and decides.
+TEST(LapCounter, CountsWithoutAnyTextToShowIt) {
+  TestEngine e;
+  e.load(R"({"objects": [
+    {"name": "Won", "components": [{"type": "Probe"}]},
+    {"name": "Laps", "components": [{"type": "LapCounter",
+      "OnWin": [{"target": "Won:Probe", "op": "Add", "arg": 1}]}]}]})");
+  e.frame();
+  auto& laps = e.component<LapCounter>("Laps");
+  for (int i = 0; i < 5; ++i) laps.LapComplete("player");
+  EXPECT_EQ(e.component<Probe>("Won").count, 1);
+  EXPECT_EQ(e.loggedCount("LapCounter"), 0u);
 }
 
 }  // namespace

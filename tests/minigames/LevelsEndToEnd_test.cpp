@@ -65,44 +65,67 @@ class LevelRun {
   TestEngine e;
 };
 
+std::string hudLaps(LevelRun& run, const char* racer) {
+  return run.e
+      .component<engine::Text>(std::string("Levels/Level1/RaceUI/Standings/") + racer + "/Count")
+      .text;
+}
+
 TEST(RaceLevel, TappingEverySecondWinsTheRace) {
   LevelRun run(1, LevelRun::read(script("level1_race_win.txt")), "level1_race_win.txt");
-  run.until(3.0);
+  // Before the race: Sam walks, the racers wait, the race's HUD is away.
+  run.until(20.0);
+  EXPECT_TRUE(run.shown("Player/Body"));
+  EXPECT_TRUE(run.shown("Player/Body/Outfits/Sports"));
+  EXPECT_FALSE(run.shown("Levels/Level1/RaceUI"));
+  EXPECT_FALSE(run.shown("Levels/Level1/PlayerRacer/RaceCam"));
+  EXPECT_EQ(run.speed("Opponent2"), 0.0f);
+
+  // The countdown after Mara's call: Sam's walker steps aside for the racer.
+  run.until(26.0);
   EXPECT_TRUE(run.shown("Levels/Level1/Countdown/View"));
   EXPECT_FALSE(run.shown("Levels/Level1/RaceUI/TapTap"));
+  EXPECT_FALSE(run.shown("Player/Body"));
+  EXPECT_TRUE(run.shown("Levels/Level1/RaceUI/Standings"));
+  EXPECT_EQ(hudLaps(run, "Sam"), "Lap 0/5");
   EXPECT_EQ(run.speed("Opponent2"), 0.0f);
-  EXPECT_EQ(run.e.component<engine::WorldText>("Levels/Level1/Laps/Player").text, "Lap 0/5");
 
-  run.until(6.5);  // the race is on
+  run.until(29.5);  // the race is on
   EXPECT_FALSE(run.shown("Levels/Level1/Countdown/View"));
   EXPECT_TRUE(run.shown("Levels/Level1/RaceUI/TapTap/Tap1"));
   EXPECT_FLOAT_EQ(run.speed("PlayerRacer"), 1.4f);
   EXPECT_FLOAT_EQ(run.speed("Opponent2"), 1.7f);
 
   // From the first tap on the burst holds.
-  run.until(7.2);
-  for (double t = 7.5; t < 29.0; t += 0.5) {
+  run.until(30.2);
+  for (double t = 30.5; t < 51.0; t += 0.5) {
     run.until(t);
     ASSERT_FLOAT_EQ(run.speed("PlayerRacer"), 2.0f) << "at " << t;
   }
-  run.until(32.9);  // before the press of "Next level"
+  run.until(59.9);  // after the last words, before the press of "Next level"
   EXPECT_TRUE(run.shown("HUD/CompletePanel"));
   EXPECT_FALSE(run.shown("HUD/FailPanel"));
   EXPECT_EQ(run.laps("Player"), 5);
   EXPECT_LT(run.laps("Opponent2"), 5);
-  EXPECT_EQ(run.e.component<engine::WorldText>("Levels/Level1/Laps/Player").text, "Finish");
+  EXPECT_EQ(hudLaps(run, "Sam"), "Finish");
   EXPECT_FALSE(run.shown("Levels/Level1/RaceUI"));
   EXPECT_EQ(run.speed("PlayerRacer"), 0.0f);
+  // Back on foot by the coach.
+  EXPECT_TRUE(run.shown("Player/Body"));
+  EXPECT_LT(glm::distance(run.e.find("Player").position(),
+                          run.e.find("Levels/Level1/Finish/Spot").position()),
+            0.1f);
 }
 
 TEST(RaceLevel, NotTappingLosesTheRace) {
   LevelRun run(1, LevelRun::read(script("level1_race_lose.txt")), "level1_race_lose.txt");
-  run.until(45.0);
+  run.until(64.0);
   EXPECT_TRUE(run.shown("HUD/FailPanel"));
   EXPECT_FALSE(run.shown("HUD/CompletePanel"));
   EXPECT_EQ(run.laps("Opponent2"), 5);
   EXPECT_LT(run.laps("Player"), 5);
-  EXPECT_EQ(run.e.component<engine::WorldText>("Levels/Level1/Laps/Opponent2").text, "Lap 5/5");
+  EXPECT_EQ(hudLaps(run, "Dorian"), "Lap 5/5");
+  EXPECT_TRUE(run.shown("Player/Body"));
 }
 
 TEST(ThrowLevel, FiveWellTimedThrowsWin) {
@@ -148,7 +171,7 @@ TEST(RaceLevel, OrvRunReachesTheCompletePanel) {
                                    "--input",
                                    script("level1_race_win.txt"),
                                    "--seconds",
-                                   "32.9",
+                                   "59.9",
                                    "--state",
                                    state};
   const testing_support::OrvResult run = testing_support::runOrv(args);
