@@ -4,8 +4,13 @@
 
 namespace engine {
 
+namespace {
+// Set while this thread runs a sink.
+thread_local bool t_inSink = false;
+}  // namespace
+
 void Log::write(LogLevel level, std::string_view line) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   if (console_) {
     FILE* out = level == LogLevel::Info ? stdout : stderr;
     const char* prefix = level == LogLevel::Info      ? ""
@@ -15,7 +20,38 @@ void Log::write(LogLevel level, std::string_view line) {
     std::fflush(out);
   }
   if (capturing_) lines_.emplace_back(line);
-  for (auto& sink : sinks_) sink(level, std::string(line));
+  if (!sinks_ || t_inSink) return;
+  pending_.emplace_back(level, std::string(line));
+  if (delivering_) return;  // the thread delivering now passes it on
+  delivering_ = true;
+  lock.unlock();
+  deliver();
+}
+
+void Log::deliver() {
+  for (;;) {
+    std::vector<std::pair<LogLevel, std::string>> batch;
+    std::shared_ptr<const std::vector<Sink>> sinks;
+    {
+      std::lock_guard lock(mutex_);
+      if (pending_.empty()) {
+        delivering_ = false;
+        return;
+      }
+      batch.swap(pending_);
+      sinks = sinks_;
+    }
+    t_inSink = true;
+    for (auto& [level, text] : batch)
+      for (auto& sink : *sinks) {
+        // A failing sink must not stop the lines after it.
+        try {
+          sink(level, text);
+        } catch (...) {
+        }
+      }
+    t_inSink = false;
+  }
 }
 
 void Log::setConsole(bool on) {
@@ -52,7 +88,10 @@ void Log::clearCapture() {
 
 void Log::addSink(Sink sink) {
   std::lock_guard lock(mutex_);
-  sinks_.push_back(std::move(sink));
+  auto sinks =
+      sinks_ ? std::make_shared<std::vector<Sink>>(*sinks_) : std::make_shared<std::vector<Sink>>();
+  sinks->push_back(std::move(sink));
+  sinks_ = std::move(sinks);
 }
 
 }  // namespace engine

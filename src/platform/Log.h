@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@ enum class LogLevel { Info, Warning, Error };
 // The platform log. Lines go to the console (info to stdout, warnings and
 // errors to stderr) and to any capture sinks; tests read the capture.
 // Thread-safe, because service threads (ads, analytics) may log too.
+// Sinks run outside the log's lock, one line at a time and in order: a line
+// written while another thread is passing lines to the sinks is handed to
+// that thread, so a slow sink never stalls a second writer. What a sink logs
+// itself goes to the console and the capture, not back to the sinks.
 class Log {
  public:
   using Sink = std::function<void(LogLevel, const std::string&)>;
@@ -33,11 +38,15 @@ class Log {
   void addSink(Sink sink);
 
  private:
+  void deliver();
+
   mutable std::mutex mutex_;
   bool console_ = true;
   bool capturing_ = false;
   std::vector<std::string> lines_;
-  std::vector<Sink> sinks_;
+  std::shared_ptr<const std::vector<Sink>> sinks_;
+  std::vector<std::pair<LogLevel, std::string>> pending_;
+  bool delivering_ = false;
 };
 
 }  // namespace engine

@@ -1,16 +1,14 @@
 #include "platform/Settings.h"
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 
 namespace engine {
@@ -53,74 +51,102 @@ void Settings::clear() {
   values_.clear();
 }
 
-void Settings::load() {
-  std::error_code ec;
-  if (!fs::exists(file_, ec)) return;
-  std::string problem;
-  try {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot be opened");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto j = nlohmann::json::parse(ss.str());
-    if (!j.is_object()) throw std::runtime_error("is not a JSON object");
-    std::map<std::string, int32_t> loaded;
-    for (auto& [k, v] : j.items()) {
-      if (!v.is_number_integer())
-        throw std::runtime_error("value of \"" + k + "\" is not an integer");
-      auto x = v.get<long long>();
-      if (x < std::numeric_limits<int32_t>::min() || x > std::numeric_limits<int32_t>::max())
-        throw std::runtime_error("value of \"" + k + "\" is out of range");
-      loaded[k] = static_cast<int32_t>(x);
-    }
-    values_ = std::move(loaded);
-    return;
-  } catch (const std::exception& e) {
-    problem = e.what();
+Settings::Parsed Settings::parse(const std::string& text) {
+  Parsed out;
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (j.is_discarded()) {
+    out.error = "not valid JSON";
+    return out;
   }
-  // Keep the unreadable file for inspection and start from defaults.
-  auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-                   .count();
-  fs::path aside = file_;
-  aside += ".corrupt-" + std::to_string(stamp);
-  fs::rename(file_, aside, ec);
-  log_.error("settings: " + file_.string() + " is unreadable (" + problem + "); kept as " +
-             aside.filename().string() + ", starting from defaults");
-  values_.clear();
+  if (!j.is_object()) {
+    out.error = "is not a JSON object";
+    return out;
+  }
+  constexpr auto kMin = std::numeric_limits<int32_t>::min();
+  constexpr auto kMax = std::numeric_limits<int32_t>::max();
+  for (auto& [k, v] : j.items()) {
+    if (v.is_number_unsigned() && v.get<uint64_t>() <= uint64_t(kMax)) {
+      out.values[k] = static_cast<int32_t>(v.get<uint64_t>());
+    } else if (v.is_number_integer() && !v.is_number_unsigned() && v.get<int64_t>() >= kMin &&
+               v.get<int64_t>() <= kMax) {
+      out.values[k] = static_cast<int32_t>(v.get<int64_t>());
+    } else {
+      out.badKeys.push_back("\"" + k + "\" (" +
+                            (v.is_number_integer() ? "out of range" : "not an integer") + ")");
+    }
+  }
+  return out;
+}
+
+void Settings::load() {
+  struct stat before {};
+  removeStaleTemporaries(file_);
+  if (::stat(file_.c_str(), &before) != 0) return;  // nothing stored yet
+  std::string text, problem;
+  if (!readWholeFile(file_, text, problem)) {
+    // A folder or an unreadable file is left where it is; saves will say so.
+    log_.error("settings: " + file_.string() + " " + problem + "; starting from defaults");
+    return;
+  }
+  Parsed parsed = parse(text);
+  if (parsed.error.empty() && parsed.badKeys.empty()) {
+    values_ = std::move(parsed.values);
+    return;
+  }
+  const fs::path aside = setAside(text);
+  const std::string kept =
+      aside.empty() ? "could not be kept aside" : "kept as " + aside.filename().string();
+  if (!parsed.error.empty()) {
+    // Only the file judged unreadable goes: another copy of the game may have
+    // replaced it in the meantime.
+    struct stat now {};
+    if (!aside.empty() && ::stat(file_.c_str(), &now) == 0 && now.st_ino == before.st_ino &&
+        now.st_dev == before.st_dev)
+      ::unlink(file_.c_str());
+    log_.error("settings: " + file_.string() + " is unreadable (" + parsed.error + "); " + kept +
+               ", starting from defaults");
+    return;
+  }
+  std::string keys;
+  for (auto& k : parsed.badKeys) keys += (keys.empty() ? "" : ", ") + k;
+  log_.warning("settings: " + file_.string() + ": dropped " + keys + "; the rest is kept; the " +
+               "original " + kept);
+  values_ = std::move(parsed.values);
+  // Written back at once, so the next start does not keep another copy.
+  dirty_ = true;
+  save();
+}
+
+fs::path Settings::setAside(const std::string& bytes) {
+  const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+  fs::path base = file_;
+  base += ".corrupt-" + std::to_string(stamp);
+  std::string error;
+  bool taken = true;
+  for (int n = 1; n <= 1000 && taken; ++n) {
+    fs::path aside = base;
+    if (n > 1) aside += "-" + std::to_string(n);
+    if (createFileExclusively(aside, bytes, error, taken)) return aside;
+  }
+  log_.error("settings: " + error);
+  return {};
+}
+
+bool Settings::writeFile(const std::string& text) {
+  std::string error;
+  if (writeFileAtomically(file_, text, error)) return true;
+  log_.error("settings: could not write " + file_.string() + " (" + error + ")");
+  return false;
 }
 
 bool Settings::save() {
   if (file_.empty() || !dirty_) return true;
   nlohmann::json j = nlohmann::json::object();
   for (auto& [k, v] : values_) j[k] = v;
-  const std::string text = j.dump(2) + "\n";
-
-  std::error_code ec;
-  fs::create_directories(file_.parent_path(), ec);
-  fs::path tmp = file_;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool ok = fd >= 0;
-  size_t written = 0;
-  while (ok && written < text.size()) {
-    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0)
-      ok = false;
-    else
-      written += static_cast<size_t>(n);
-  }
-  if (ok) ok = ::fsync(fd) == 0;
-  if (fd >= 0) ok = (::close(fd) == 0) && ok;
-  if (ok) {
-    fs::rename(tmp, file_, ec);
-    ok = !ec;
-  }
-  if (!ok) {
-    fs::remove(tmp, ec);
-    log_.error("settings: could not write " + file_.string());
+  if (!writeFile(j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"))
     return false;
-  }
   dirty_ = false;
   return true;
 }

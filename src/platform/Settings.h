@@ -4,15 +4,19 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace engine {
 
 class Log;
 
 // The device's key → 32-bit integer store. Saved by writing a temporary file
-// and renaming it over the old one, so a crash leaves the old or the new
-// content, never a torn file. A file that cannot be read is kept aside under
-// another name and the store starts from defaults.
+// of a name unique to the process and renaming it over the old one, so a
+// crash leaves the old or the new content, never a torn file, and two copies
+// of the game sharing a folder each replace the file whole (the last save
+// wins). A file that cannot be read is kept aside under a name of its own and
+// the store starts from defaults; a file with a few bad values loses only
+// those keys, and a copy of it is kept aside too.
 class Settings {
  public:
   // An empty path keeps the store in memory only.
@@ -34,8 +38,22 @@ class Settings {
   // The user's data directory: $XDG_DATA_HOME/orv, else ~/.local/share/orv.
   static std::filesystem::path defaultDataDir();
 
+  // What a settings file holds. `values` are the keys that could be read;
+  // `badKeys` name the keys dropped, each with why; `error` is set when
+  // nothing of the text could be read.
+  struct Parsed {
+    std::map<std::string, int32_t> values;
+    std::vector<std::string> badKeys;
+    std::string error;
+  };
+  static Parsed parse(const std::string& text);
+
  private:
   void load();
+  // The one place the file changes on disk.
+  bool writeFile(const std::string& text);
+  // Keeps `bytes` beside the file under a name no earlier copy has.
+  std::filesystem::path setAside(const std::string& bytes);
 
   std::filesystem::path file_;
   Log& log_;

@@ -1,11 +1,6 @@
 #include "platform/StateDump.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
 #include "platform/Engine.h"
 #include "platform/Math.h"
@@ -86,56 +81,6 @@ nlohmann::json dumpState(Engine& engine) {
   for (auto& [k, v] : engine.settings().values()) settings[k] = v;
   j["settings"] = std::move(settings);
   return j;
-}
-
-bool writeFileAtomically(const std::filesystem::path& file, const std::string& text,
-                         std::string& error) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (file.empty() || file.filename().empty()) {
-    error = "no file name";
-    return false;
-  }
-  if (fs::is_directory(file, ec)) {
-    error = file.string() + " is a directory";
-    return false;
-  }
-  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-  fs::path tmp = file;
-  tmp += ".tmp-" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = "cannot write " + tmp.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = true;
-  size_t written = 0;
-  while (ok && written < text.size()) {
-    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0)
-      ok = false;
-    else
-      written += static_cast<size_t>(n);
-  }
-  if (!ok) error = "cannot write " + tmp.string() + ": " + std::strerror(errno);
-  if (ok && ::fsync(fd) != 0) {
-    ok = false;
-    error = "cannot flush " + tmp.string() + ": " + std::strerror(errno);
-  }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = "cannot write " + tmp.string() + ": " + std::strerror(errno);
-  }
-  if (ok) {
-    fs::rename(tmp, file, ec);
-    if (ec) {
-      ok = false;
-      error = "cannot replace " + file.string() + ": " + ec.message();
-    }
-  }
-  if (!ok) fs::remove(tmp, ec);
-  return ok;
 }
 
 bool writeState(Engine& engine, const std::filesystem::path& file, std::string& error) {

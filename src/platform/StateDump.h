@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/AtomicFile.h"
+
 namespace engine {
 
 class Engine;
@@ -27,12 +29,6 @@ class SceneObject;
 // same from run to run.
 nlohmann::json dumpState(Engine& engine);
 nlohmann::json dumpObject(const SceneObject& object);
-
-// Writes `text` to a temporary file beside `file`, flushes it to disk and
-// renames it over `file`, so readers see the old content or the new, never a
-// torn file. Returns false with `error` set.
-bool writeFileAtomically(const std::filesystem::path& file, const std::string& text,
-                         std::string& error);
 
 // dumpState written with writeFileAtomically, indented.
 bool writeState(Engine& engine, const std::filesystem::path& file, std::string& error);

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
+#include <random>
 
 #include "platform/Log.h"
 #include "platform/Settings.h"
@@ -85,14 +91,79 @@ TEST_P(EngineSettingsCorrupt, KeptAsideReportedAndDefaultsUsed) {
   EXPECT_EQ(engine::Settings(file, log).get("SelectedLevel"), 1);
 }
 
+INSTANTIATE_TEST_SUITE_P(Engine, EngineSettingsCorrupt,
+                         ::testing::Values(CorruptCase{"Truncated", "{\"SelectedLevel\": 3, \"Unl"},
+                                           CorruptCase{"NotAnObject", "[1, 2, 3]"},
+                                           CorruptCase{"HugeNumber", "{\"SelectedLevel\": 1e400}"},
+                                           CorruptCase{"Empty", ""},
+                                           CorruptCase{"Binary", "\x01\x02\xff\xfe"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file with a few bad values loses those keys only; the original is kept
+// aside byte for byte and the file is rewritten without them.
+struct BadValueCase {
+  const char* name;
+  const char* content;
+  const char* dropped;
+};
+
+class EngineSettingsBadValue : public ::testing::TestWithParam<BadValueCase> {};
+
+TEST_P(EngineSettingsBadValue, DropsOnlyThatKey) {
+  TempDir dir;
+  const auto file = dir.path() / "settings.json";
+  { std::ofstream(file) << GetParam().content; }
+  engine::Log log;
+  log.setConsole(false);
+  log.startCapture();
+  engine::Settings s(file, log);
+  EXPECT_EQ(s.get("UnlockedLevels", -7), 4);
+  EXPECT_FALSE(s.has(GetParam().dropped));
+  EXPECT_EQ(log.count(std::string("\"") + GetParam().dropped + "\""), 1u)
+      << ::testing::PrintToString(log.captured());
+  ASSERT_EQ(filesStartingWith(dir.path(), "settings.json.corrupt-"), 1u);
+  for (auto& e : fs::directory_iterator(dir.path())) {
+    if (e.path() != file) {
+      EXPECT_EQ(readFile(e.path()), GetParam().content);
+    }
+  }
+  engine::Settings again(file, log);
+  EXPECT_EQ(again.get("UnlockedLevels"), 4);
+  EXPECT_FALSE(again.has(GetParam().dropped));
+  EXPECT_EQ(filesStartingWith(dir.path(), "settings.json.corrupt-"), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Engine, EngineSettingsCorrupt,
-    ::testing::Values(CorruptCase{"Truncated", "{\"SelectedLevel\": 3, \"Unl"},
-                      CorruptCase{"NotAnObject", "[1, 2, 3]"},
-                      CorruptCase{"TextValue", "{\"SelectedLevel\": \"three\"}"},
-                      CorruptCase{"OutOfRange", "{\"SelectedLevel\": 4294967296}"},
-                      CorruptCase{"Binary", "\x01\x02\xff\xfe"}),
+    Engine, EngineSettingsBadValue,
+    ::testing::Values(
+        BadValueCase{"Text", R"({"SelectedLevel": "three", "UnlockedLevels": 4})", "SelectedLevel"},
+        BadValueCase{"Fraction", R"({"UnlockedLevels": 4, "Coins": 2.5})", "Coins"},
+        BadValueCase{"Above32Bits", R"({"UnlockedLevels": 4, "Coins": 4294967296})", "Coins"},
+        BadValueCase{"Max64Bits", R"({"Coins": 18446744073709551615, "UnlockedLevels": 4})",
+                     "Coins"},
+        BadValueCase{"BelowInt32", R"({"Coins": -2147483649, "UnlockedLevels": 4})", "Coins"},
+        BadValueCase{"Nested", R"({"Coins": {"a": 1}, "UnlockedLevels": 4})", "Coins"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EngineSettings, EachCorruptionKeepsItsOwnCopy) {
+  TempDir dir;
+  const auto file = dir.path() / "settings.json";
+  engine::Log log;
+  log.setConsole(false);
+  const std::vector<std::string> contents = {"{bad 1", "{bad 2", "[3]", "{\"A\": \"4\"}"};
+  for (auto& c : contents) {
+    { std::ofstream(file) << c; }
+    engine::Settings s(file, log);
+  }
+  std::vector<std::string> kept;
+  for (auto& e : fs::directory_iterator(dir.path()))
+    if (e.path().filename().string().rfind("settings.json.corrupt-", 0) == 0)
+      kept.push_back(readFile(e.path()));
+  std::sort(kept.begin(), kept.end());
+  auto want = contents;
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(kept, want);
+}
 
 TEST(EngineSettings, TornTemporaryFromACrashIsIgnored) {
   TempDir dir;
@@ -125,6 +196,122 @@ TEST(EngineSettings, UnwritableDirectoryFailsSaveWithALogLine) {
   EXPECT_FALSE(s.save());
   EXPECT_TRUE(log.contains("could not write"));
   EXPECT_TRUE(s.dirty());
+}
+
+// What every save of the two tests below writes: all keys equal, so that a
+// mix of two saves or a torn file shows.
+void saveGeneration(engine::Settings& s, int writer, int generation) {
+  s.set("Writer", writer);
+  for (int k = 0; k < 40; ++k) s.set("Level" + std::to_string(k), generation);
+  ASSERT_TRUE(s.save());
+}
+
+// Empty when `text` is one whole save; else what is wrong with it.
+std::string wholeSaveProblem(const std::string& text) {
+  auto parsed = engine::Settings::parse(text);
+  if (!parsed.error.empty()) return parsed.error + ": \"" + text + "\"";
+  if (parsed.values.size() != 41) return "has " + std::to_string(parsed.values.size()) + " keys";
+  for (int k = 1; k < 40; ++k)
+    if (parsed.values["Level" + std::to_string(k)] != parsed.values["Level0"])
+      return "mixes two saves";
+  return "";
+}
+
+TEST(EngineSettingsProcesses, KilledMidSaveLeavesTheOldOrTheNewFile) {
+  TempDir dir;
+  const auto file = dir.path() / "settings.json";
+  engine::Log log;
+  log.setConsole(false);
+  {
+    engine::Settings s(file, log);
+    saveGeneration(s, 0, 0);
+  }
+  std::mt19937 random(7);
+  int saves = 0;
+  for (int round = 0; round < 30; ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      engine::Log quiet;
+      quiet.setConsole(false);
+      engine::Settings s(file, quiet);
+      for (int g = 1;; ++g) {
+        saveGeneration(s, 1, g);
+        if (::write(ready[1], "s", 1) != 1) ::_exit(1);
+      }
+    }
+    ::close(ready[1]);
+    // Let a few saves through, then kill it somewhere inside a later one.
+    const int before = 5 + static_cast<int>(random() % 10);
+    char c;
+    for (int i = 0; i < before && ::read(ready[0], &c, 1) == 1; ++i) ++saves;
+    ::usleep(random() % 3000);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    while (::read(ready[0], &c, 1) == 1) ++saves;
+    ::close(ready[0]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(wholeSaveProblem(readFile(file)), "") << "after kill " << round;
+  }
+  EXPECT_GE(saves, 150);
+  // The next start reads it cleanly and sweeps the dead writers' temporaries.
+  log.startCapture();
+  engine::Settings s(file, log);
+  EXPECT_EQ(log.captured().size(), 0u) << ::testing::PrintToString(log.captured());
+  EXPECT_EQ(s.get("Writer"), 1);
+  EXPECT_EQ(filesStartingWith(dir.path(), "settings"), 1u);
+}
+
+TEST(EngineSettingsProcesses, TwoCopiesOfTheGameNeverTearTheFile) {
+  TempDir dir;
+  const auto file = dir.path() / "settings.json";
+  engine::Log log;
+  log.setConsole(false);
+  {
+    engine::Settings s(file, log);
+    saveGeneration(s, 0, 0);
+  }
+  constexpr int kSaves = 200;
+  std::vector<pid_t> writers;
+  for (int w = 1; w <= 2; ++w) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      engine::Log quiet;
+      quiet.setConsole(false);
+      engine::Settings s(file, quiet);
+      for (int g = 1; g <= kSaves; ++g) saveGeneration(s, w, g);
+      ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    writers.push_back(child);
+  }
+  // Read all along while both write: always one whole save.
+  int reads = 0, running = 2;
+  std::vector<int> status(2, -1);
+  while (running > 0) {
+    const std::string problem = wholeSaveProblem(readFile(file));
+    ASSERT_EQ(problem, "") << "read " << reads;
+    ++reads;
+    running = 0;
+    for (size_t i = 0; i < writers.size(); ++i) {
+      if (status[i] != -1) continue;
+      int st = 0;
+      if (::waitpid(writers[i], &st, WNOHANG) == writers[i])
+        status[i] = st;
+      else
+        ++running;
+    }
+  }
+  for (int st : status) EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  // The last save wins whole.
+  auto last = engine::Settings::parse(readFile(file));
+  EXPECT_EQ(wholeSaveProblem(readFile(file)), "");
+  EXPECT_EQ(last.values["Level0"], kSaves);
+  EXPECT_EQ(filesStartingWith(dir.path(), "settings"), 1u);
 }
 
 }  // namespace
