@@ -3,6 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#ifdef ORV_WINDOW_PROGRAM
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
 
 #include "app/Commands.h"
 #include "platform/Settings.h"
@@ -158,7 +164,30 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace orv
 
+#ifdef ORV_WINDOW_PROGRAM
+namespace {
+
+// `orv play` runs the window program that sits beside this one, with the same
+// arguments and the same process id (so signals and exit codes are its own).
+// Returns only when it cannot be started.
+int handOverToWindow(char** argv) {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) self = fs::absolute(argv[0], ec);
+  const fs::path program = self.parent_path() / ORV_WINDOW_PROGRAM;
+  ::execv(program.c_str(), argv);
+  std::fprintf(stderr, "orv: cannot start the window program %s: %s\n", program.c_str(),
+               std::strerror(errno));
+  return orv::kExitUsage;
+}
+
+}  // namespace
+#endif
+
 int main(int argc, char** argv) {
+#ifdef ORV_WINDOW_PROGRAM
+  if (argc > 1 && std::strcmp(argv[1], "play") == 0) return handOverToWindow(argv);
+#endif
   try {
     return orv::run(argc, argv);
   } catch (const std::exception& e) {
