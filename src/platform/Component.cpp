@@ -23,6 +23,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  if (object_) engine().structureChanged();
   if (!object_ || !object_->scene() || !object_->activeInHierarchy() || destroying_) return;
   if (enabled)
     engine().enableComponent(*this);

@@ -30,7 +30,11 @@ class Engine::DeferScope {
 };
 
 struct Engine::SequenceEntry {
+  uint64_t id = 0;
+  // Bumped at every reschedule: heap entries of an earlier wait are stale.
+  uint64_t generation = 0;
   Ref<Component> owner;
+  const Component* ownerKey = nullptr;
   Sequence::Handle handle;
   Sequence::WaitKind kind = Sequence::WaitKind::None;
   double wakeGame = 0.0;
@@ -75,9 +79,14 @@ void Engine::shutdown() {
     for (SceneObject* r : roots) destroy(*r);
     flushDestroyed();
   }
-  for (auto& e : sequences_)
+  for (auto& [id, e] : sequences_)
     if (e->handle) e->handle.destroy();
   sequences_.clear();
+  sequencesByOwner_.clear();
+  stoppedSequences_.clear();
+  polled_.clear();
+  gameTimers_ = {};
+  realTimers_ = {};
 }
 
 // ---- frame ------------------------------------------------------------------
@@ -92,38 +101,56 @@ void Engine::step(double realDelta) {
   time_.time += time_.deltaTime;
   time_.realtime += realDelta;
 
-  auto posted = std::move(posted_);
-  posted_.clear();
-  for (auto& fn : posted) guard(nullptr, "posted call", fn);
-  applyPendingLoads(false);
-
-  auto systems = systemOrder_;
-  for (auto* s : systems) guard(nullptr, s->name(), [s] { s->beforeUpdate(); });
-
-  std::vector<Component*> list;
-  collect(list, true);
-  std::vector<Ref<Component>> refs(list.begin(), list.end());
-  for (auto& r : refs) {
-    Component* c = r.get();
-    if (!c || c->started_ || !c->isActiveAndEnabled()) continue;
-    c->started_ = true;
-    guard(c, "start", [c] { c->start(); });
+  if (!posted_.empty()) {
+    auto posted = std::move(posted_);
+    posted_.clear();
+    for (auto& fn : posted) guard(nullptr, "posted call", fn);
   }
-  for (auto& r : refs) {
-    Component* c = r.get();
-    if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+  if (!pendingLoads_.empty()) applyPendingLoads(false);
+
+  // A copy: a system may be created while the systems run.
+  auto runSystems = [this](auto hook) {
+    systemsScratch_.assign(systemOrder_.begin(), systemOrder_.end());
+    for (auto* s : systemsScratch_) guard(nullptr, s->name(), [s, hook] { (s->*hook)(); });
+  };
+  runSystems(&EngineSystem::beforeUpdate);
+
+  // The lists are those of the frame's start: whatever wakes during the
+  // frame first runs in the next one. While nothing has changed since they
+  // were made, every entry is known to be alive, enabled and active.
+  if (listVersion_ != structureVersion_) rebuildFrameLists();
+  if (unstarted_) {
+    unstarted_ = 0;
+    for (auto& r : frameList_) {
+      Component* c = r.get();
+      if (!c || c->started_) continue;
+      if (!c->isActiveAndEnabled()) {
+        ++unstarted_;
+        continue;
+      }
+      c->started_ = true;
+      guard(c, "start", [c] { c->start(); });
+    }
+  }
+  for (size_t i = 0; i < updateList_.size(); ++i) {
+    Component* c = updateList_[i];
+    if (listVersion_ != structureVersion_) {
+      c = updateRefs_[i].get();
+      if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+    }
     guard(c, "update", [c] { c->update(); });
   }
   runSequences();
-  systems = systemOrder_;
-  for (auto* s : systems) guard(nullptr, s->name(), [s] { s->afterUpdate(); });
-  for (auto& r : refs) {
-    Component* c = r.get();
-    if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+  runSystems(&EngineSystem::afterUpdate);
+  for (size_t i = 0; i < lateList_.size(); ++i) {
+    Component* c = lateList_[i];
+    if (listVersion_ != structureVersion_) {
+      c = lateRefs_[i].get();
+      if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+    }
     guard(c, "lateUpdate", [c] { c->lateUpdate(); });
   }
-  systems = systemOrder_;
-  for (auto* s : systems) guard(nullptr, s->name(), [s] { s->lateFrame(); });
+  runSystems(&EngineSystem::lateFrame);
 
   flushDestroyed();
   applyPendingLoads(true);
@@ -132,6 +159,23 @@ void Engine::step(double realDelta) {
 
 void Engine::post(std::function<void()> fn) {
   posted_.push_back(std::move(fn));
+}
+
+void Engine::rebuildFrameLists() {
+  std::vector<Component*> list;
+  collect(list, true);
+  frameList_.assign(list.begin(), list.end());
+  updateList_.clear();
+  lateList_.clear();
+  unstarted_ = 0;
+  for (Component* c : list) {
+    if (!c->started_) ++unstarted_;
+    if (!c->type_ || c->type_->hasUpdate) updateList_.push_back(c);
+    if (!c->type_ || c->type_->hasLateUpdate) lateList_.push_back(c);
+  }
+  updateRefs_.assign(updateList_.begin(), updateList_.end());
+  lateRefs_.assign(lateList_.begin(), lateList_.end());
+  listVersion_ = structureVersion_;
 }
 
 void Engine::collect(std::vector<Component*>& out, bool activeOnly) const {
@@ -161,16 +205,6 @@ void Engine::forEachObject(const std::function<void(SceneObject&)>& fn,
 
 // ---- errors -----------------------------------------------------------------
 
-void Engine::guard(const Component* where, const char* what, const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const MissingReference& e) {
-    reportError(where, what, e.what());
-  } catch (const std::exception& e) {
-    reportError(where, what, e.what());
-  }
-}
-
 void Engine::reportError(const Component* where, const char* what, const std::string& message) {
   std::string line = (where ? where->describe() + ": " : std::string()) + what + ": " + message;
   // A broken reference would otherwise repeat every frame.
@@ -182,6 +216,7 @@ void Engine::reportError(const Component* where, const char* what, const std::st
 void Engine::awakeComponent(Component& c) {
   if (c.awoken_ || c.destroying_) return;
   c.awoken_ = true;
+  structureChanged();
   guard(&c, "awake", [&c] { c.awake(); });
 }
 
@@ -264,6 +299,7 @@ Scene& Engine::activeScene() {
 }
 
 Scene& Engine::createScene(std::string name) {
+  structureChanged();
   scenes_.push_back(std::make_unique<Scene>(*this, std::move(name), nextSceneHandle_++));
   return *scenes_.back();
 }
@@ -343,30 +379,46 @@ SceneObject& Engine::instantiate(const SceneObject& original, glm::vec3 position
   return ref;
 }
 
+namespace {
+
+// Pre-order over a subtree, children in order, without recursion. `fn`
+// returns whether to go below the object.
+template <class F>
+void walkSubtree(SceneObject& root, F&& fn) {
+  std::vector<SceneObject*> stack{&root};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    if (!fn(*o)) continue;
+    const auto& children = o->children();
+    for (size_t i = children.size(); i-- > 0;) stack.push_back(children[i].get());
+  }
+}
+
+}  // namespace
+
 void Engine::destroy(SceneObject& object) {
   if (object.destroying_) return;
-  std::function<void(SceneObject&)> mark = [&](SceneObject& o) {
+  structureChanged();
+  // The callbacks of the end of the frame still need to know what was enabled.
+  walkSubtree(object, [&](SceneObject& o) {
     o.destroying_ = true;
     stopSequencesOf(o);
-    for (auto& c : o.components()) {
-      c->destroying_ = true;
-    }
-    for (auto& ch : o.children()) mark(*ch);
-  };
-  // The callbacks of the end of the frame still need to know what was enabled.
-  mark(object);
-  std::function<void(SceneObject&)> kill = [&](SceneObject& o) {
+    for (auto& c : o.components()) c->destroying_ = true;
+    return true;
+  });
+  walkSubtree(object, [&](SceneObject& o) {
     for (auto& c : o.components()) c->markDead();
     o.markDead();
-    for (auto& ch : o.children()) kill(*ch);
-  };
-  kill(object);
+    return true;
+  });
   pendingRaw_.push_back(&object);
   if (!inFrame_ && deferDepth_ == 0) flushDestroyed();
 }
 
 void Engine::destroy(Component& component) {
   if (component.destroying_) return;
+  structureChanged();
   component.destroying_ = true;
   stopSequences(component);
   component.markDead();
@@ -374,26 +426,30 @@ void Engine::destroy(Component& component) {
   if (!inFrame_ && deferDepth_ == 0) flushDestroyed();
 }
 
+// Parts of the subtree already torn down in this flush (a child destroyed
+// before its parent) are skipped: their hooks ran once.
 void Engine::finalizeObject(SceneObject& object) {
-  // Disable bottom-up is not required; engines call children in order.
-  std::function<void(SceneObject&)> disable = [&](SceneObject& o) {
+  walkSubtree(object, [&](SceneObject& o) {
+    if (o.finalized_) return false;
     for (auto& c : o.components()) disableComponent(*c);
-    for (auto& ch : o.children()) disable(*ch);
-  };
-  std::function<void(SceneObject&)> destroyHooks = [&](SceneObject& o) {
+    return true;
+  });
+  walkSubtree(object, [&](SceneObject& o) {
+    if (o.finalized_) return false;
     for (auto& c : o.components())
       if (c->awoken_) guard(c.get(), "onDestroy", [&c] { c->onDestroy(); });
-    for (auto& ch : o.children()) destroyHooks(*ch);
-  };
-  disable(object);
-  destroyHooks(object);
+    return true;
+  });
 }
 
 void Engine::setSubtreeAlive(SceneObject& root, bool alive) {
-  root.liveness()->alive = alive;
-  for (auto& c : root.components())
-    if (c->destroying_) c->liveness()->alive = alive;
-  for (auto& ch : root.children()) setSubtreeAlive(*ch, alive);
+  walkSubtree(root, [&](SceneObject& o) {
+    if (o.finalized_) return false;
+    o.liveness()->alive = alive;
+    for (auto& c : o.components())
+      if (c->destroying_) c->liveness()->alive = alive;
+    return true;
+  });
 }
 
 void Engine::flushDestroyed() {
@@ -401,6 +457,7 @@ void Engine::flushDestroyed() {
   // components about to go.
   pruneSequences();
   while (!pendingRaw_.empty() || !pendingRawComponents_.empty()) {
+    structureChanged();
     auto comps = std::move(pendingRawComponents_);
     pendingRawComponents_.clear();
     for (Component* c : comps) {
@@ -418,14 +475,47 @@ void Engine::flushDestroyed() {
       setSubtreeAlive(*o, true);
       finalizeObject(*o);
       setSubtreeAlive(*o, false);
-      pruneSequences();
-      std::unique_ptr<SceneObject> owned;
-      if (o->parent_)
-        owned = o->parent_->detachChild(o);
-      else if (o->scene_)
-        owned = o->scene_->detachRoot(o);
-      owned.reset();
+      o->finalized_ = true;
     }
+    pruneSequences();
+    // Out of their parents and scenes in one pass per list, then freed in
+    // the order they were destroyed: a scene of many roots unloads in
+    // linear time.
+    std::vector<std::unique_ptr<SceneObject>> freed;
+    freed.reserve(objs.size());
+    auto sweep = [&](std::vector<std::unique_ptr<SceneObject>>& list) {
+      auto keep = list.begin();
+      for (auto it = list.begin(); it != list.end(); ++it) {
+        if ((*it)->finalized_ && (*it)->destroying_) {
+          (*it)->parent_ = nullptr;
+          freed.push_back(std::move(*it));
+        } else {
+          if (keep != it) *keep = std::move(*it);
+          ++keep;
+        }
+      }
+      list.erase(keep, list.end());
+    };
+    std::vector<SceneObject*> parents;
+    std::vector<Scene*> scenes;
+    for (SceneObject* o : objs) {
+      if (o->parent_ && !o->parent_->sweepQueued_) {
+        o->parent_->sweepQueued_ = true;
+        parents.push_back(o->parent_);
+      } else if (!o->parent_ && o->scene_ && !o->scene_->sweepQueued_) {
+        o->scene_->sweepQueued_ = true;
+        scenes.push_back(o->scene_);
+      }
+    }
+    for (SceneObject* p : parents) {
+      p->sweepQueued_ = false;
+      sweep(p->children_);
+    }
+    for (Scene* sc : scenes) {
+      sc->sweepQueued_ = false;
+      sweep(sc->roots_);
+    }
+    freed.clear();
   }
 }
 
@@ -567,6 +657,7 @@ void Engine::insertScene(std::unique_ptr<Scene> scene, LoadMode mode) {
   scene->handle_ = nextSceneHandle_++;
   Scene& ref = *scene;
   scenes_.push_back(std::move(scene));
+  structureChanged();
   // A snapshot: a root may move itself to the kept-across-loads scene as it wakes.
   std::vector<Ref<SceneObject>> roots;
   for (auto& r : ref.roots()) roots.emplace_back(r.get());
@@ -587,6 +678,7 @@ void Engine::unloadScene(Scene& scene) {
   flushDestroyed();
   it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == &scene; });
   if (it != scenes_.end()) scenes_.erase(it);
+  structureChanged();
 }
 
 // ---- sequences --------------------------------------------------------------
@@ -598,10 +690,13 @@ void Engine::startSequence(Component& owner, Sequence sequence) {
     return;
   }
   auto entry = std::make_unique<SequenceEntry>();
+  entry->id = nextSequenceId_++;
   entry->owner.reset(&owner);
+  entry->ownerKey = &owner;
   entry->handle = sequence.release();
   SequenceEntry& e = *entry;
-  sequences_.push_back(std::move(entry));
+  sequences_.emplace(e.id, std::move(entry));
+  sequencesByOwner_.emplace(&owner, e.id);
   resumeSequence(e);
 }
 
@@ -617,7 +712,7 @@ bool Engine::resumeSequence(SequenceEntry& e) {
   });
   e.running = false;
   if (e.handle.done()) {
-    e.stopped = true;
+    markStopped(e);
     return false;
   }
   auto& p = e.handle.promise();
@@ -627,59 +722,111 @@ bool Engine::resumeSequence(SequenceEntry& e) {
   e.wakeReal = time_.realtime + p.waitSeconds;
   e.predicate = std::move(p.waitPredicate);
   p.waitPredicate = nullptr;
+  // Stopped from inside (its own component's sequences stopped): not again.
+  if (!e.stopped) scheduleSequence(e);
   return true;
 }
 
+void Engine::scheduleSequence(SequenceEntry& e) {
+  ++e.generation;
+  switch (e.kind) {
+    case Sequence::WaitKind::GameSeconds:
+      gameTimers_.push({e.wakeGame, e.id, e.generation});
+      break;
+    case Sequence::WaitKind::RealSeconds:
+      realTimers_.push({e.wakeReal, e.id, e.generation});
+      break;
+    default:
+      polled_.push_back({0.0, e.id, e.generation});
+  }
+}
+
+void Engine::markStopped(SequenceEntry& e) {
+  if (e.stopped) return;
+  e.stopped = true;
+  stoppedSequences_.push_back(e.id);
+}
+
 void Engine::stopSequences(const Component& owner) {
-  for (auto& e : sequences_)
-    if (e->owner.get() == &owner) e->stopped = true;
+  auto [from, to] = sequencesByOwner_.equal_range(&owner);
+  for (auto it = from; it != to; ++it)
+    if (auto e = sequences_.find(it->second); e != sequences_.end()) markStopped(*e->second);
 }
 
 void Engine::stopSequencesOf(const SceneObject& object) {
-  for (auto& e : sequences_) {
-    Component* c = e->owner.get();
-    if (!c || &c->object() == &object) e->stopped = true;
-  }
+  if (sequencesByOwner_.empty()) return;
+  for (auto& c : object.components()) stopSequences(*c);
 }
 
 // Frees stopped sequences, except one that is running right now.
 void Engine::pruneSequences() {
-  std::erase_if(sequences_, [](auto& e) {
-    if (!e->stopped || e->running) return false;
-    if (e->handle) e->handle.destroy();
-    return true;
-  });
-}
-
-void Engine::runSequences() {
-  const size_t n = sequences_.size();
-  for (size_t i = 0; i < n; ++i) {
-    SequenceEntry& e = *sequences_[i];
-    if (e.stopped) continue;
-    Component* owner = e.owner.get();
-    if (!owner || !owner->object().activeInHierarchy()) {
-      e.stopped = true;
+  if (stoppedSequences_.empty()) return;
+  auto stopped = std::move(stoppedSequences_);
+  stoppedSequences_.clear();
+  std::vector<uint64_t> running;
+  for (uint64_t id : stopped) {
+    auto it = sequences_.find(id);
+    if (it == sequences_.end()) continue;
+    SequenceEntry& e = *it->second;
+    if (e.running) {
+      running.push_back(id);
       continue;
     }
-    if (time_.frame <= e.minFrame) continue;
-    bool due = false;
-    switch (e.kind) {
-      case Sequence::WaitKind::GameSeconds:
-        due = time_.time + kTimeEpsilon >= e.wakeGame;
-        break;
-      case Sequence::WaitKind::RealSeconds:
-        due = time_.realtime + kTimeEpsilon >= e.wakeReal;
-        break;
-      case Sequence::WaitKind::Until: {
-        bool ok = false;
-        guard(owner, "sequence", [&] { ok = !e.predicate || e.predicate(); });
-        due = ok;
+    auto [from, to] = sequencesByOwner_.equal_range(e.ownerKey);
+    for (auto o = from; o != to; ++o)
+      if (o->second == id) {
+        sequencesByOwner_.erase(o);
         break;
       }
-      default:
-        due = true;
+    // Out of the table before its frame goes: destructors of its locals may
+    // start or stop sequences.
+    auto owned = std::move(it->second);
+    sequences_.erase(it);
+    if (owned->handle) owned->handle.destroy();
+  }
+  stoppedSequences_.insert(stoppedSequences_.end(), running.begin(), running.end());
+}
+
+// Resumes what is due, in start order, as a scan of every sequence would.
+// A sequence started or resumed during this pass waits for a later frame.
+void Engine::runSequences() {
+  std::vector<SequenceTimer> due = std::move(polled_);
+  polled_.clear();
+  auto popDue = [&due](TimerHeap& heap, double now) {
+    while (!heap.empty() && heap.top().wake <= now) {
+      due.push_back(heap.top());
+      heap.pop();
     }
-    if (due) resumeSequence(*sequences_[i]);
+  };
+  popDue(gameTimers_, time_.time + kTimeEpsilon);
+  popDue(realTimers_, time_.realtime + kTimeEpsilon);
+  std::sort(due.begin(), due.end(),
+            [](const SequenceTimer& a, const SequenceTimer& b) { return a.id < b.id; });
+  for (const SequenceTimer& t : due) {
+    auto it = sequences_.find(t.id);
+    if (it == sequences_.end()) continue;
+    SequenceEntry& e = *it->second;
+    if (e.stopped || e.generation != t.generation) continue;
+    Component* owner = e.owner.get();
+    if (!owner || !owner->object().activeInHierarchy()) {
+      markStopped(e);
+      continue;
+    }
+    bool ready = time_.frame > e.minFrame;
+    if (ready && e.kind == Sequence::WaitKind::Until)
+      guard(owner, "sequence", [&] { ready = !e.predicate || e.predicate(); });
+    if (e.stopped) continue;
+    if (!ready) {
+      // Not yet: back where it waits, as it was.
+      if (e.kind == Sequence::WaitKind::GameSeconds)
+        gameTimers_.push(t);
+      else if (e.kind == Sequence::WaitKind::RealSeconds)
+        realTimers_.push(t);
+      else
+        polled_.push_back(t);
+      continue;
+    }
+    resumeSequence(e);
   }
   pruneSequences();
 }

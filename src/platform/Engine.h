@@ -6,9 +6,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <queue>
 #include <set>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Component.h"
@@ -117,7 +119,14 @@ class Engine {
   // ---- guarded calls into game code ----
   // Runs `fn`; a data error (missing reference) or other exception is logged
   // once per distinct message with the component, and the frame goes on.
-  void guard(const Component* where, const char* what, const std::function<void()>& fn);
+  template <class F>
+  void guard(const Component* where, const char* what, F&& fn) {
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      reportError(where, what, e.what());
+    }
+  }
   void reportError(const Component* where, const char* what, const std::string& message);
 
   // ---- systems and services ----
@@ -144,8 +153,25 @@ class Engine {
   friend class SceneObject;
   friend class Component;
   friend class SceneLoader;
+  friend class Scene;
   struct SequenceEntry;
+  struct SequenceTimer {
+    double wake;
+    uint64_t id;
+    uint64_t generation;
+    bool operator>(const SequenceTimer& o) const {
+      return wake != o.wake ? wake > o.wake : id > o.id;
+    }
+  };
+  using TimerHeap = std::priority_queue<SequenceTimer, std::vector<SequenceTimer>, std::greater<>>;
   class DeferScope;
+
+  // Anything that can change which components run, or whether an object is
+  // active in the hierarchy: activation, enabling, waking, adding, destroying,
+  // re-parenting, scenes coming and going. The frame's component lists and the
+  // objects' cached activity are rebuilt lazily after a change.
+  void structureChanged() { ++structureVersion_; }
+  void rebuildFrameLists();
 
   // Lifecycle plumbing.
   void activateSubtree(SceneObject& root);
@@ -169,6 +195,8 @@ class Engine {
   void runSequences();
   void pruneSequences();
   bool resumeSequence(SequenceEntry& entry);
+  void scheduleSequence(SequenceEntry& entry);
+  void markStopped(SequenceEntry& entry);
 
   EngineConfig config_;
   Log log_;
@@ -194,8 +222,29 @@ class Engine {
   std::vector<PendingLoad> pendingLoads_;
   std::vector<std::function<void()>> posted_;
 
-  std::vector<std::unique_ptr<SequenceEntry>> sequences_;
+  // Sequences by start order (their id); waits on the clocks sit in timer
+  // heaps, frame waits and conditions are polled every frame. Only what is
+  // due is touched.
+  std::map<uint64_t, std::unique_ptr<SequenceEntry>> sequences_;
+  std::unordered_multimap<const Component*, uint64_t> sequencesByOwner_;
+  TimerHeap gameTimers_;
+  TimerHeap realTimers_;
+  std::vector<SequenceTimer> polled_;
+  std::vector<uint64_t> stoppedSequences_;
+  uint64_t nextSequenceId_ = 1;
   std::set<std::string> reported_;
+
+  // The components that take part in the frame, in update order, as of
+  // `listVersion_`.
+  uint64_t structureVersion_ = 1;
+  uint64_t listVersion_ = 0;
+  std::vector<Ref<Component>> frameList_;
+  std::vector<Component*> updateList_;
+  std::vector<Component*> lateList_;
+  std::vector<Ref<Component>> updateRefs_;
+  std::vector<Ref<Component>> lateRefs_;
+  size_t unstarted_ = 0;
+  std::vector<EngineSystem*> systemsScratch_;
 
   std::map<std::type_index, std::unique_ptr<EngineSystem>> systemsByType_;
   std::vector<EngineSystem*> systemOrder_;

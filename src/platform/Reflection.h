@@ -151,6 +151,10 @@ class TypeInfo {
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
+  // Whether the type overrides the per-frame hooks; the frame loop skips the
+  // empty ones.
+  bool hasUpdate = true;
+  bool hasLateUpdate = true;
 
   const FieldInfo* findField(std::string_view n) const;
   const OpInfo* findOp(std::string_view n) const;
@@ -230,6 +234,10 @@ template <class T>
 const TypeInfo& registerType(const char* name) {
   TypeInfo& info = TypeRegistry::instance().add(name, typeid(T));
   info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+  // `&T::update` names Component's own hook unless T (or a base between)
+  // overrides it.
+  info.hasUpdate = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+  info.hasLateUpdate = !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
   TypeBuilder<T> builder(info);
   Reflection<T>::describe(builder);
   info.fields = std::move(builder.list());

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/Engine.h"
+
 namespace engine {
 
 Scene::~Scene() {
@@ -22,6 +24,7 @@ SceneObject* Scene::find(std::string_view path) const {
 
 void Scene::attachRoot(std::unique_ptr<SceneObject> object, size_t index) {
   SceneObject* o = object.get();
+  engine_.structureChanged();
   o->parent_ = nullptr;
   std::function<void(SceneObject&)> setScene = [&](SceneObject& x) {
     x.scene_ = this;
@@ -35,6 +38,7 @@ void Scene::attachRoot(std::unique_ptr<SceneObject> object, size_t index) {
 std::unique_ptr<SceneObject> Scene::detachRoot(SceneObject* object) {
   auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& p) { return p.get() == object; });
   if (it == roots_.end()) return nullptr;
+  engine_.structureChanged();
   auto owned = std::move(*it);
   roots_.erase(it);
   return owned;

@@ -38,6 +38,7 @@ class Scene {
   std::string name_;
   int handle_;
   std::vector<std::unique_ptr<SceneObject>> roots_;
+  bool sweepQueued_ = false;  // its roots are swept at the end of a flush
 };
 
 }  // namespace engine

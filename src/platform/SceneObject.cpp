@@ -21,15 +21,26 @@ SceneObject::~SceneObject() {
 }
 
 bool SceneObject::activeInHierarchy() const {
+  if (destroying_) return false;
+  // Asked for every component in every pass of a frame: the walk up the
+  // parents is done once per structure change.
+  if (activeVersion_ == engine_->structureVersion_) return activeCached_;
+  bool active = true;
   for (const SceneObject* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return !destroying_;
+    if (!o->active_) {
+      active = false;
+      break;
+    }
+  activeVersion_ = engine_->structureVersion_;
+  activeCached_ = active;
+  return active;
 }
 
 void SceneObject::setActive(bool active) {
   if (active_ == active) return;
   const bool parentActive = !parent_ || parent_->activeInHierarchy();
   active_ = active;
+  engine_->structureChanged();
   if (!parentActive || destroying_ || !scene_) return;
   if (active)
     engine_->activateSubtree(*this);
@@ -75,6 +86,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
 
 void SceneObject::attachChild(std::unique_ptr<SceneObject> child, size_t index) {
   SceneObject* c = child.get();
+  engine_->structureChanged();
   c->parent_ = this;
   std::function<void(SceneObject&)> setScene = [&](SceneObject& o) {
     o.scene_ = scene_;
@@ -89,6 +101,7 @@ std::unique_ptr<SceneObject> SceneObject::detachChild(SceneObject* child) {
   auto it =
       std::find_if(children_.begin(), children_.end(), [&](auto& p) { return p.get() == child; });
   if (it == children_.end()) return nullptr;
+  engine_->structureChanged();
   auto owned = std::move(*it);
   children_.erase(it);
   owned->parent_ = nullptr;
@@ -158,6 +171,7 @@ void SceneObject::setPositionAndRotation(glm::vec3 world, glm::quat rot) {
 Component& SceneObject::addComponent(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.object_ = this;
+  engine_->structureChanged();
   if (!c.type_) {
     if (const TypeInfo* info = TypeRegistry::instance().find(typeid(c))) c.type_ = info;
   }

@@ -102,6 +102,10 @@ class SceneObject final : public Object {
   std::string tag_ = "Untagged";
   bool active_ = true;
   bool destroying_ = false;
+  bool finalized_ = false;              // teardown hooks ran; freed at the end of the flush
+  bool sweepQueued_ = false;            // its children list is swept at the end of the flush
+  mutable uint64_t activeVersion_ = 0;  // activeCached_ holds as of this structure version
+  mutable bool activeCached_ = false;
   SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;

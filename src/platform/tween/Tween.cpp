@@ -297,7 +297,9 @@ void TweenSystem::add(Tween& tween) {
   if (tween.registered_) return;
   tween.registered_ = true;
   tween.indexedId_ = tween.id;
+  tween.slot_ = all_.size();
   all_.emplace_back(&tween);
+  slots_.push_back(&tween);
   if (!tween.id.empty()) byId_[tween.id].emplace_back(&tween);
 }
 
@@ -310,11 +312,32 @@ void eraseFrom(std::vector<Ref<Tween>>& list, const Tween* t) {
 void TweenSystem::remove(Tween& tween) {
   if (!tween.registered_) return;
   tween.registered_ = false;
-  eraseFrom(all_, &tween);
+  if (tween.slot_ < slots_.size() && slots_[tween.slot_] == &tween) {
+    all_[tween.slot_].reset();
+    slots_[tween.slot_] = nullptr;
+    ++holes_;
+  }
   if (auto it = byId_.find(tween.indexedId_); it != byId_.end()) {
     eraseFrom(it->second, &tween);
     if (it->second.empty()) byId_.erase(it);
   }
+}
+
+void TweenSystem::compact() {
+  size_t keep = 0;
+  for (size_t i = 0; i < all_.size(); ++i) {
+    // A tween freed without its onDestroy reads as dead: never touched again.
+    if (!slots_[i] || !all_[i]) continue;
+    if (keep != i) {
+      all_[keep] = std::move(all_[i]);
+      slots_[keep] = slots_[i];
+    }
+    slots_[keep]->slot_ = keep;
+    ++keep;
+  }
+  all_.resize(keep);
+  slots_.resize(keep);
+  holes_ = 0;
 }
 
 void TweenSystem::reindex(Tween& tween, const std::string& oldId) {
@@ -387,15 +410,18 @@ bool TweenSystem::cancel(int handle) {
 void TweenSystem::afterUpdate() {
   const Time& time = engine_.time();
 
-  // Tweens. A snapshot: completion events may add or destroy tweens.
-  std::vector<Ref<Tween>> list = all_;
-  for (auto& r : list) {
-    Tween* t = r.get();
+  // Tweens added by completion events wait for the next step; removed ones
+  // leave holes until the end of this one.
+  const size_t count = all_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Tween* t = all_[i].get();
     if (!t || !t->playing || !t->isActiveAndEnabled() || t->object().destroying()) continue;
     const float dt =
         static_cast<float>(t->ignoreTimeScale ? time.unscaledDeltaTime : time.deltaTime);
     engine_.guard(t, "tween", [t, dt] { t->advance(dt); });
   }
+
+  if (holes_) compact();
 
   // Delayed calls due by now, in due order; those added while running wait
   // for a later frame.
@@ -433,7 +459,7 @@ nlohmann::json TweenSystem::state() const {
   nlohmann::json calls = nlohmann::json::array();
   for (auto& c : calls_)
     calls.push_back({{"due", c.due}, {"owner", c.owner ? c.owner->describe() : ""}});
-  return {{"tweens", all_.size()}, {"ids", ids}, {"playing", playing}, {"delayedCalls", calls}};
+  return {{"tweens", tweenCount()}, {"ids", ids}, {"playing", playing}, {"delayedCalls", calls}};
 }
 
 // ---- free helpers -----------------------------------------------------------

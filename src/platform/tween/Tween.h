@@ -162,6 +162,7 @@ class Tween : public Component {
   glm::vec4 base_{0.0f};  // the property's value when first played
   bool haveBase_ = false;
   bool registered_ = false;
+  size_t slot_ = 0;  // in TweenSystem's list
   std::string indexedId_;
 };
 
@@ -187,7 +188,7 @@ class TweenSystem final : public EngineSystem {
   int pause(const SceneObject& object, const std::string& id);
   // Live tweens with this id, in registration order.
   std::vector<Tween*> withId(const std::string& id) const;
-  size_t tweenCount() const { return all_.size(); }
+  size_t tweenCount() const { return all_.size() - holes_; }
 
   // Calls `fn` once `seconds` of real time have passed (the time scale neither
   // stretches nor stops it), during this system's step on the main thread. A
@@ -212,8 +213,13 @@ class TweenSystem final : public EngineSystem {
   template <class F>
   int forId(const std::string& id, const SceneObject* object, F&& f);
 
-  // Weak, so a tween freed without its onDestroy reads as gone.
+  void compact();
+
+  // Weak, so a tween freed without its onDestroy reads as gone. A removed
+  // tween leaves a hole (its slot is known), filled in after the next step.
   std::vector<Ref<Tween>> all_;
+  std::vector<Tween*> slots_;  // all_[i]'s tween, even once it is dead
+  size_t holes_ = 0;
   std::map<std::string, std::vector<Ref<Tween>>, std::less<>> byId_;
   std::vector<Call> calls_;
   int nextHandle_ = 1;
