@@ -443,6 +443,7 @@ void Engine::finalizeObject(SceneObject& object) {
 }
 
 void Engine::setSubtreeAlive(SceneObject& root, bool alive) {
+  structureChanged();
   walkSubtree(root, [&](SceneObject& o) {
     if (o.finalized_) return false;
     o.liveness()->alive = alive;
@@ -516,6 +517,7 @@ void Engine::flushDestroyed() {
       sweep(sc->roots_);
     }
     freed.clear();
+    structureChanged();
   }
 }
 

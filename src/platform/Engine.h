@@ -245,6 +245,11 @@ class Engine {
   std::vector<Ref<Component>> lateRefs_;
   size_t unstarted_ = 0;
   std::vector<EngineSystem*> systemsScratch_;
+  struct TypeCache {
+    uint64_t version = 0;
+    std::vector<void*> items;  // each a T* of the type it is kept for
+  };
+  mutable std::unordered_map<std::type_index, TypeCache> typeCache_;
 
   std::map<std::type_index, std::unique_ptr<EngineSystem>> systemsByType_;
   std::vector<EngineSystem*> systemOrder_;
@@ -269,14 +274,23 @@ T* Engine::findObjectOfType() const {
 
 template <class T>
 std::vector<T*> Engine::findObjectsOfType() const {
+  // Asked every frame by physics and cameras: scanned again only after a
+  // change of structure, which is all that the answer depends on.
+  TypeCache& cache = typeCache_[typeid(T)];
+  if (cache.version != structureVersion_) {
+    cache.items.clear();
+    forEachObject(
+        [&](SceneObject& o) {
+          for (auto& c : o.components())
+            if (auto* t = dynamic_cast<T*>(c.get()); t && c->alive() && c->enabled())
+              cache.items.push_back(t);
+        },
+        false);
+    cache.version = structureVersion_;
+  }
   std::vector<T*> out;
-  forEachObject(
-      [&](SceneObject& o) {
-        for (auto& c : o.components())
-          if (auto* t = dynamic_cast<T*>(c.get()); t && c->alive() && c->enabled())
-            out.push_back(t);
-      },
-      false);
+  out.reserve(cache.items.size());
+  for (void* p : cache.items) out.push_back(static_cast<T*>(p));
   return out;
 }
 

@@ -22,13 +22,8 @@ const SceneObject* bodyOf(const SceneObject& object) {
 
 std::vector<Collider*> liveColliders(const Engine& engine) {
   std::vector<Collider*> out;
-  engine.forEachObject(
-      [&](SceneObject& o) {
-        if (o.destroying()) return;
-        for (auto& comp : o.components())
-          if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->live()) out.push_back(c);
-      },
-      false);
+  for (Collider* c : engine.findObjectsOfType<Collider>())
+    if (!c->object().destroying() && c->live()) out.push_back(c);
   return out;
 }
 
@@ -67,13 +62,12 @@ void PhysicsSystem::moveBodies(double deltaTime) {
   if (deltaTime <= 0) return;
   const float dt = static_cast<float>(deltaTime);
   std::vector<Rigidbody*> bodies;
-  engine_.forEachObject(
-      [&](SceneObject& o) {
-        if (o.destroying()) return;
-        if (auto* rb = o.getComponent<Rigidbody>(); rb && rb->isActiveAndEnabled())
-          bodies.push_back(rb);
-      },
-      false);
+  for (Rigidbody* rb : engine_.findObjectsOfType<Rigidbody>()) {
+    SceneObject& o = rb->object();
+    // The first body of an object moves it.
+    if (o.destroying() || o.getComponent<Rigidbody>() != rb || !rb->isActiveAndEnabled()) continue;
+    bodies.push_back(rb);
+  }
   if (bodies.empty()) return;
   std::vector<Collider*> solids;
   for (Collider* c : liveColliders(engine_))
@@ -149,18 +143,13 @@ void PhysicsSystem::findContacts() {
     ShapeCore k = coreOf(*c);
     sides.push_back({c, c, k, c->worldBounds(), c->isTrigger});
   }
-  engine_.forEachObject(
-      [&](SceneObject& o) {
-        if (o.destroying()) return;
-        for (auto& comp : o.components())
-          // A character with colliders of its own is seen through them.
-          if (auto* cc = dynamic_cast<CharacterController*>(comp.get());
-              cc && sideLive(cc) && !o.getComponent<Collider>()) {
-            ShapeCore k = coreOf(*cc);
-            sides.push_back({cc, nullptr, k, boundsOf(k), false});
-          }
-      },
-      false);
+  for (CharacterController* cc : engine_.findObjectsOfType<CharacterController>()) {
+    SceneObject& o = cc->object();
+    // A character with colliders of its own is seen through them.
+    if (o.destroying() || !sideLive(cc) || o.getComponent<Collider>()) continue;
+    ShapeCore k = coreOf(*cc);
+    sides.push_back({cc, nullptr, k, boundsOf(k), false});
+  }
 
   struct Pair {
     Collider* trigger;

@@ -331,12 +331,15 @@ class SimulatedAdNetwork::Core : public std::enable_shared_from_this<Core> {
     if (!std::isfinite(seconds) || seconds < 0)
       throw std::invalid_argument("simulated ad network: cannot advance time by " +
                                   number(seconds) + " seconds");
+    bool due = false;
     {
       std::lock_guard lock(mutex_);
       if (!manual_) throw std::logic_error("simulated ad network: advanceTime() needs manual time");
       target_ += seconds;
+      due = !queue_.empty() && queue_.begin()->first.due <= target_;
     }
-    wake_.notify_all();
+    // Most frames nothing falls due: the worker sleeps on.
+    if (due) wake_.notify_all();
   }
 
   double now() const {
