@@ -69,9 +69,12 @@ struct Play {
             glm::orientedAngle(glm::normalize(ahead), glm::normalize(to), glm::vec3(0, 1, 0)));
         input.setMove({std::clamp(angle / 30.0f, -1.0f, 1.0f), 0.8f});
       } else {
-        // The camera rig looks down +z, so the axes are the world's.
+        // The move axes are the camera rig's.
+        const engine::SceneObject& rig = e.find("CameraRig");
+        glm::vec3 ahead = rig.forward(), side = rig.right();
+        ahead.y = side.y = 0;
         to = glm::normalize(to);
-        input.setMove({to.x, to.z});
+        input.setMove({glm::dot(to, glm::normalize(side)), glm::dot(to, glm::normalize(ahead))});
         input.run = true;
       }
       e.frame();

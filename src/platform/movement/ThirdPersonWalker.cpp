@@ -78,11 +78,24 @@ void ThirdPersonWalker::playGait(const std::string& next) {
 
 void OrbitRig::start() {
   yaw = glm::degrees(std::atan2(object().forward().x, object().forward().z));
-  if (target) object().setPosition(target->position());
+  if (target) {
+    object().setPosition(target->position());
+    lastTarget_ = target->position();
+  }
 }
 
 void OrbitRig::lateUpdate() {
   const PlayerInput& input = engine().system<PlayerInput>();
+  bool jumped = false;
+  if (target) {
+    jumped = glm::distance(target->position(), lastTarget_) > jumpDistance;
+    lastTarget_ = target->position();
+    if (jumped) {
+      const glm::vec3 ahead = target->forward();
+      if (std::abs(ahead.x) + std::abs(ahead.z) > 1e-4f)
+        yaw = glm::degrees(std::atan2(ahead.x, ahead.z));
+    }
+  }
   yaw = std::fmod(yaw + input.look.x * sensitivity, 360.0f);
   pitch = std::clamp(pitch - input.look.y * sensitivity, minPitch, maxPitch);
   object().setRotation(glm::angleAxis(glm::radians(yaw), kUp));
@@ -90,7 +103,8 @@ void OrbitRig::lateUpdate() {
     pitchPivot->setLocalRotation(glm::angleAxis(glm::radians(pitch), glm::vec3(1, 0, 0)));
   if (!target) return;
   const float dt = static_cast<float>(engine().time().deltaTime);
-  const float follow = followSharpness > 0.0f ? 1.0f - std::exp(-followSharpness * dt) : 1.0f;
+  const float follow =
+      followSharpness > 0.0f && !jumped ? 1.0f - std::exp(-followSharpness * dt) : 1.0f;
   object().setPosition(glm::mix(object().position(), target->position(), follow));
 }
 
@@ -119,6 +133,7 @@ ENGINE_COMPONENT(engine::OrbitRig, "OrbitRig") {
       .field("minPitch", &OrbitRig::minPitch)
       .field("maxPitch", &OrbitRig::maxPitch)
       .field("followSharpness", &OrbitRig::followSharpness)
+      .field("jumpDistance", &OrbitRig::jumpDistance)
       .field("yaw", &OrbitRig::yaw)
       .field("pitch", &OrbitRig::pitch);
 }

@@ -49,12 +49,19 @@ class OrbitRig : public Component {
   float minPitch = -30.0f;
   float maxPitch = 60.0f;
   float followSharpness = 12.0f;  // 1/s; 0 snaps
+  // A target that moves farther than this in one frame was placed, not
+  // walked (a spawn point, a teleport): the rig jumps with it and turns to
+  // look the way it faces.
+  float jumpDistance = 3.0f;
   // Run time.
   float yaw = 0.0f;
   float pitch = 10.0f;
 
   void start() override;
   void lateUpdate() override;
+
+ private:
+  glm::vec3 lastTarget_{0.0f};
 };
 
 }  // namespace engine

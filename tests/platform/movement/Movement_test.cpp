@@ -102,6 +102,33 @@ TEST_F(MovementTest, CarBrakesToAStopWithoutThrottle) {
   EXPECT_FLOAT_EQ(car.speed, 0.0f);
 }
 
+// The rig eases after a walking target, but a target that is placed (a
+// spawn point, a teleport) takes it along at once, looking its way.
+TEST(OrbitRig, FollowsAWalkAndJumpsWithAPlacedTargetToLookItsWay) {
+  TestEngine e;
+  e.load(R"({"objects": [
+    {"name": "Hero"},
+    {"name": "Rig", "components": [{"type": "OrbitRig", "target": "Hero"}]}]})");
+  e.frame();
+  auto& rig = e.component<engine::OrbitRig>("Rig");
+  engine::SceneObject& hero = e.find("Hero");
+  engine::SceneObject& pivot = e.find("Rig");
+
+  hero.setPosition({0, 0, 2});  // a step too long for one frame's walk, short of a jump
+  hero.setRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+  e.frame();
+  EXPECT_NEAR(rig.yaw, 0.0f, 1e-3f) << "walking does not turn the view";
+  EXPECT_GT(glm::distance(pivot.position(), hero.position()), 0.5f) << "eases after it";
+
+  hero.setPosition({20, 0, -5});
+  hero.setRotation(glm::angleAxis(glm::radians(-135.0f), glm::vec3(0, 1, 0)));
+  e.frame();
+  EXPECT_NEAR(rig.yaw, -135.0f, 1e-2f);
+  EXPECT_LT(glm::distance(pivot.position(), hero.position()), 1e-4f);
+  e.frames(5);
+  EXPECT_NEAR(rig.yaw, -135.0f, 1e-2f) << "and leaves the view to the player after";
+}
+
 TEST(MovementInput, ScriptVerbsHoldAxesAndRefuseBadLines) {
   TestEngine e;
   auto script = engine::InputScript::parse("0 move 0.5 -0.5\n0 run on\n0 look 10 0\n", "t");
