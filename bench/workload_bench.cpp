@@ -245,9 +245,7 @@ void BM_Teardown(benchmark::State& state) {
     e.step(kDt);
     state.ResumeTiming();
     e.unloadScene(scene);
-    state.PauseTiming();
   }
-  state.ResumeTiming();
 }
 
 }  // namespace
