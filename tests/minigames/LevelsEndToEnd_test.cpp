@@ -131,24 +131,34 @@ TEST(RaceLevel, NotTappingLosesTheRace) {
 TEST(ThrowLevel, FiveWellTimedThrowsWin) {
   LevelRun run(2, LevelRun::read(script("level2_throw_win.txt")), "level2_throw_win.txt");
   auto& game = run.e.component<BasketBall>("Levels/Level2/Game");
-  run.until(3.7);
+  // ACT at the line (18.5 s): the countdown runs, the walker steps aside
+  // for Sam at the line, no shooting yet.
+  run.until(20.0);
+  EXPECT_TRUE(run.shown("Levels/Level2/Countdown/Banner"));
+  EXPECT_FALSE(run.shown("Player/Body"));
+  EXPECT_TRUE(run.shown("Levels/Level2/GameUI"));
+  EXPECT_FALSE(run.shown("Levels/Level2/GameUI/Shoot"));
+  run.until(24.2);
+  EXPECT_FALSE(run.shown("Levels/Level2/Countdown/Go"));
   EXPECT_FALSE(run.e.component<engine::Button>("Levels/Level2/GameUI/Shoot").interactable)
       << "first throw";
-  run.until(6.0);
+  run.until(26.5);
   EXPECT_EQ(game.hits(), 1);
   EXPECT_EQ(run.e.component<engine::Text>("Levels/Level2/GameUI/Baskets").text, "Basket: 1/5");
-  run.until(26.9);  // before the press of "Next level"
+  run.until(50.9);  // after Dorian's last words, before the press of "Next level"
   EXPECT_EQ(game.hits(), 5);
   EXPECT_EQ(game.misses(), 0);
   EXPECT_TRUE(run.shown("HUD/CompletePanel"));
   EXPECT_FALSE(run.shown("HUD/FailPanel"));
+  EXPECT_TRUE(run.shown("Player/Body"));
+  EXPECT_FALSE(run.shown("Levels/Level2/GameUI"));
 }
 
 // Throws at the swing's ends miss the hoop; the fifth miss loses.
 TEST(ThrowLevel, ThrowsAtTheWrongMomentMissAndLose) {
   LevelRun run(2, LevelRun::read(script("level2_throw_lose.txt")), "level2_throw_lose.txt");
   auto& game = run.e.component<BasketBall>("Levels/Level2/Game");
-  run.until(30.0);
+  run.until(47.0);
   EXPECT_EQ(game.hits(), 0);
   EXPECT_EQ(game.misses(), 5);
   EXPECT_EQ(run.e.component<engine::Text>("Levels/Level2/GameUI/Misses").text, "Miss: 5/5");
