@@ -25,7 +25,7 @@ using testing_support::TestEngine;
 
 namespace {
 
-const char* kScript = ORV_SOURCE_DATA_DIR "/input/gameplay_level3.txt";
+const char* kScript = ORV_SOURCE_DATA_DIR "/input/level3_ribbon_win.txt";
 
 std::vector<std::string> analyticsEvents(const std::filesystem::path& file) {
   std::vector<std::string> out;
@@ -67,24 +67,26 @@ TEST(GameplayEndToEnd, LevelThreeIsPlayedToItsPanelAndTheNextLevelStarts) {
   EXPECT_TRUE(e.find("Environment").activeSelf());
   EXPECT_EQ(e.find("Player").localPosition(), e.find("Levels/Level3/Spawn").localPosition());
   EXPECT_TRUE(e.find("Player/Body/Outfits/Uniform").activeSelf());
-  EXPECT_NE(ORV::UI_Manager::Instance()->hintText->text.find("police station"), std::string::npos);
+  EXPECT_TRUE(e.find("Levels/Level3/Cutscene").activeSelf());
   EXPECT_FALSE(e.find("HUD/PlayerControls/ActionButton").activeSelf());
   // Run stand-alone, the gameplay scene has no menu music to silence: said once.
   EXPECT_EQ(e.loggedCount("no active object tagged \"BGM\""), 1u);
 
-  // The hint pops open, and closes on its own a few seconds later.
-  e.run(0.5);
+  // After the cutscene and Reyes's lines the first hint pops open, and
+  // closes on its own a few seconds later.
+  e.run(10.7);
   EXPECT_FLOAT_EQ(e.find("HUD/HintPanel").localScale().x, 1.0f);
+  EXPECT_NE(ORV::UI_Manager::Instance()->hintText->text.find("bakery corner"), std::string::npos);
 
-  // The script walks the player into the station door.
-  e.run(4.0);
+  // The script follows the clues to the ribbon in the hedge.
+  e.run(45.2);
   EXPECT_TRUE(e.find("HUD/CompletePanel").activeSelf());
   EXPECT_FLOAT_EQ(e.find("HUD/HintPanel").localScale().x, 0.0f);
-  EXPECT_FALSE(e.find("Levels/Level3/StationDoor").activeSelf());
+  EXPECT_FALSE(e.find("Levels/Level3/Hedge/Ribbon").activeSelf());
   EXPECT_EQ(e->settings().get("UnlockedLevels"), 4);  // the end itself stores nothing
 
   // ... and presses "Next level": gameplay again, now with level 4.
-  e.run(3.0);
+  e.run(3.5);
   EXPECT_EQ(e->settings().get("UnlockedLevels"), 5);
   EXPECT_EQ(e->settings().get("SelectedLevel"), 4);
   EXPECT_EQ(activeLevels(*e), std::vector<std::string>{"Level4"});
@@ -110,7 +112,7 @@ TEST(GameplayEndToEnd, TheOrvRunOfTheScriptStoresProgressAndReportsTheLevels) {
   std::vector<std::string> args = {
       "run",        "--scene", "Gameplay", "--scenes", ORV_SOURCE_DATA_DIR "/scenes",
       "--data-dir", data,      "--input",  kScript,    "--seconds",
-      "12"};
+      "70"};
   const testing_support::OrvResult run = testing_support::runOrv(args);
   const std::string log = run.out + run.err;
   EXPECT_EQ(run.code, 0) << log;
@@ -123,7 +125,7 @@ TEST(GameplayEndToEnd, TheOrvRunOfTheScriptStoresProgressAndReportsTheLevels) {
             (std::vector<std::string>{"UserIsPlaying_LevelNo_Mode_1_3", "Level_completed_mode_1_3",
                                       "UserIsPlaying_LevelNo_Mode_1_4"}));
   // The script quits early, once level 4 is under way.
-  EXPECT_NE(log.find("run: 540 frames"), std::string::npos) << log;
+  EXPECT_NE(log.find("run: 3510 frames"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -132,13 +132,6 @@ struct Play {
   std::shared_ptr<engine::MemoryAnalytics> analytics;
 };
 
-TEST(Levels, Level3WalkToTheStationDoor) {
-  Play p(3);
-  EXPECT_TRUE(p.active("Levels/Level3"));
-  ASSERT_TRUE(p.goTo({0, 0, 26}, [&] { return p.completed(); }));
-  EXPECT_TRUE(p.reported("Level_completed_mode_1_3"));
-}
-
 TEST(Levels, Level4InvitationOutfitAndTheFlyerPhoto) {
   Play p(4);
   ASSERT_TRUE(p.waitFor([&] { return !p.active("Levels/Level4/Cutscene"); }, 7.0));
