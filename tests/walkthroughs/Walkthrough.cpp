@@ -15,6 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kLevelCount = 10;
+
 std::string trim(const std::string& s) {
   const auto b = s.find_first_not_of(" \t\r");
   if (b == std::string::npos) return "";
@@ -174,12 +176,18 @@ Played play(const Walkthrough& w, const fs::path& dataDir) {
   fs::create_directories(dataDir);
   std::ofstream(dataDir / "settings.json")
       << nlohmann::json{{"SelectedLevel", w.level}, {"UnlockedLevels", w.level + 1}}.dump();
+  return replay(w, dataDir);
+}
+
+Played replay(const Walkthrough& w, const fs::path& dataDir) {
+  const auto unlocked = storedInt(dataDir, "UnlockedLevels");
   std::ostringstream seconds;
   seconds << w.seconds;
   const auto r = testing_support::runOrv(
       {"run", "--scene", "Gameplay", "--scenes", ORV_SOURCE_DATA_DIR "/scenes", "--data-dir",
        dataDir.string(), "--seconds", seconds.str(), "--input", w.file.string()});
   Played p;
+  p.unlockedBefore = unlocked;
   p.code = r.code;
   p.out = splitLines(r.out);
   p.err = splitLines(r.err);
@@ -226,20 +234,74 @@ std::optional<std::string> firstProblem(const Walkthrough& w, const Played& p) {
   }
 
   if (w.complete) {
-    // Every win ends on the complete panel's "Next level", which stores the
-    // next level (or, after the last one, draws one at random).
-    const bool last = w.level >= 9;
-    const bool moved = last
+    // Every win ends on the complete panel's "Next level": it opens and
+    // stores the next level when the finished one was the newest, and draws
+    // one at random once all ten are open.
+    const int unlocked = p.unlockedBefore.value_or(0);
+    const bool random = unlocked >= kLevelCount;
+    const int next = w.level + 1 == unlocked ? w.level + 1 : w.level;
+    const bool moved = random
                            ? std::any_of(p.out.begin(), p.out.end(),
                                          [](const std::string& l) {
                                            return l.find("PlayingRandomLevel") != std::string::npos;
                                          })
-                           : p.selectedLevel == w.level + 1;
+                           : p.selectedLevel == next;
     if (!moved)
       return "the run did not end with a press of HUD/CompletePanel/NextLevel (" +
-             std::string(last ? "no random level played" : "the next level is not stored") + ")";
+             std::string(random ? "no random level played"
+                                : "level " + std::to_string(next) + " is not stored") +
+             ")";
   }
   return std::nullopt;
+}
+
+std::optional<fs::path> winOf(const fs::path& inputDir, int level) {
+  for (const auto& p : discover(inputDir)) {
+    const std::string base = p.filename().string();
+    if (base.rfind("level" + std::to_string(level) + "_", 0) == 0 && base.ends_with("_win.txt"))
+      return p;
+  }
+  return std::nullopt;
+}
+
+std::vector<ChainStep> loadChain(const fs::path& file) {
+  std::ifstream in(file);
+  if (!in) throw WalkthroughError(file.string() + ": cannot be read");
+  std::vector<ChainStep> steps;
+  int n = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++n;
+    line = trim(line.substr(0, line.find('#')));
+    if (line.empty()) continue;
+    std::istringstream words(line);
+    std::string verb, a, b, c, extra;
+    words >> verb >> a >> b >> c >> extra;
+    const std::string where = file.filename().string() + ":" + std::to_string(n);
+    ChainStep step;
+    step.line = n;
+    if (verb == "scene" && !c.empty() && extra.empty()) {
+      step.scene = a;
+      try {
+        step.seconds = std::stod(b);
+      } catch (const std::logic_error&) {
+        throw WalkthroughError(where + ": bad seconds \"" + b + "\"");
+      }
+      step.script = file.parent_path() / c;
+    } else if (verb == "level" && !a.empty() && b.empty()) {
+      if (a != "stored") {
+        try {
+          step.level = std::stoi(a);
+        } catch (const std::logic_error&) {
+          throw WalkthroughError(where + ": bad level \"" + a + "\"");
+        }
+      }
+    } else {
+      throw WalkthroughError(where +
+                             ": expected \"scene NAME SECONDS SCRIPT\" or \"level N|stored\"");
+    }
+    steps.push_back(step);
+  }
+  return steps;
 }
 
 }  // namespace walkthroughs

@@ -42,6 +42,7 @@ std::vector<std::filesystem::path> discover(const std::filesystem::path& inputDi
 
 // What a run left behind.
 struct Played {
+  std::optional<int> unlockedBefore;  // "UnlockedLevels" stored before the run
   int code = -1;
   std::vector<std::string> out;      // lines of standard output (the log's information lines)
   std::vector<std::string> err;      // lines of standard error (warnings and errors)
@@ -52,11 +53,32 @@ struct Played {
 // Runs `orv run` in `dataDir` with the level stored (and the next one
 // unlocked, as a player who reached it has it).
 Played play(const Walkthrough& w, const std::filesystem::path& dataDir);
+// The same on whatever `dataDir` holds already.
+Played replay(const Walkthrough& w, const std::filesystem::path& dataDir);
 
 // The first thing the run got wrong, or nothing: the exit code, errors and
 // ignored input, the outcome event, the expectations in their order, and for
-// a win the press of "Next level" that leaves the next level stored.
+// a win the press of "Next level": the next level stored when the finished
+// one was the newest, a random level once all ten are open.
 std::optional<std::string> firstProblem(const Walkthrough& w, const Played& p);
+
+// The whole game, data/input/whole_game.txt: runs of `orv run` one after
+// another in one data directory. Each line is
+//   scene <Name> <seconds> <input script>   a run of that scene
+//   level <N>                              level N's win walkthrough
+//   level stored                           the win walkthrough of the level
+//                                          the stored progress selects
+struct ChainStep {
+  std::string scene;  // empty for a level step
+  double seconds = 0;
+  std::filesystem::path script;
+  std::optional<int> level;  // unset with `level stored`
+  int line = 0;
+};
+std::vector<ChainStep> loadChain(const std::filesystem::path& file);
+
+// Level N's win walkthrough in `inputDir` (the first by name), or nothing.
+std::optional<std::filesystem::path> winOf(const std::filesystem::path& inputDir, int level);
 
 // Reads the analytics file and the stored settings of a data folder.
 std::vector<std::string> analyticsEvents(const std::filesystem::path& dataDir);

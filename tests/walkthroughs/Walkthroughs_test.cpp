@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
+#include "support/OrvProcess.h"
 #include "support/TestEngine.h"
 #include "walkthroughs/Walkthrough.h"
 
@@ -160,6 +162,7 @@ Played goodRun() {
       "to silence"};
   p.events = {"UserIsPlaying_LevelNo_Mode_1_2", "Level_completed_mode_1_2",
               "UserIsPlaying_LevelNo_Mode_1_3"};
+  p.unlockedBefore = 3;  // level 2 is the newest
   p.selectedLevel = 3;
   return p;
 }
@@ -213,21 +216,94 @@ INSTANTIATE_TEST_SUITE_P(
                   "expect 2 \"Basket: 5/5\""},
         JudgeCase{"EventsOutOfOrder", [](Played& p) { std::swap(p.events[0], p.events[1]); },
                   "expect-event 2 \"Level_completed_mode_1_2\" not sent after"},
-        JudgeCase{"NoNextLevel", [](Played& p) { p.selectedLevel = 2; },
-                  "HUD/CompletePanel/NextLevel"}),
+        JudgeCase{"NoNextLevel", [](Played& p) { p.selectedLevel = 2; }, "level 3 is not stored"},
+        // An older level played again: "Next level" replays it.
+        JudgeCase{"AnOlderLevelIsPlayedAgain",
+                  [](Played& p) {
+                    p.unlockedBefore = 6;
+                    p.selectedLevel = 2;
+                  },
+                  nullptr},
+        JudgeCase{"AnOlderLevelMovedOn",
+                  [](Played& p) {
+                    p.unlockedBefore = 6;
+                    p.selectedLevel = 3;
+                  },
+                  "level 2 is not stored"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WalkthroughJudge, TheLastLevelMovesOnToARandomOne) {
-  Walkthrough w = winOfLevel2();
-  w.level = 9;
-  w.expects.clear();
-  w.expectEvents.clear();
-  Played p = goodRun();
-  p.events = {"Level_completed_mode_1_9"};
-  p.selectedLevel = 4;
-  EXPECT_TRUE(firstProblem(w, p));
-  p.out.push_back("PlayingRandomLevel");
-  EXPECT_FALSE(firstProblem(w, p));
+// Once all ten are open, "Next level" draws one at random: after the last
+// level, and after whichever level the draw picked.
+TEST(WalkthroughJudge, WithAllTenOpenTheNextLevelIsRandom) {
+  for (int level : {9, 4}) {
+    SCOPED_TRACE(level);
+    Walkthrough w = winOfLevel2();
+    w.level = level;
+    w.expects.clear();
+    w.expectEvents.clear();
+    Played p = goodRun();
+    p.events = {w.outcomeEvent()};
+    p.unlockedBefore = 10;
+    p.selectedLevel = level + 1;
+    EXPECT_TRUE(firstProblem(w, p));
+    p.out.push_back("PlayingRandomLevel");
+    EXPECT_FALSE(firstProblem(w, p));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the whole game -------------------------------------------------------------
+
+TEST(Walkthroughs, EveryLevelHasOneThatWinsIt) {
+  for (int level = 0; level < 10; ++level) EXPECT_TRUE(winOf(kInput, level)) << "level " << level;
+}
+
+TEST(WholeGame, FromTheSplashThroughEveryLevelToARandomOne) {
+  const auto steps = loadChain(kInput / "whole_game.txt");
+  TempDir dir;
+  const auto data = dir.path() / "data";
+  std::filesystem::create_directories(data);
+  std::vector<int> played;
+  for (const ChainStep& step : steps) {
+    SCOPED_TRACE("whole_game.txt:" + std::to_string(step.line));
+    if (!step.scene.empty()) {
+      std::ostringstream seconds;
+      seconds << step.seconds;
+      const auto r = testing_support::runOrv(
+          {"run", "--scene", step.scene, "--scenes", ORV_SOURCE_DATA_DIR "/scenes", "--data-dir",
+           data.string(), "--seconds", seconds.str(), "--input", step.script.string()});
+      ASSERT_EQ(r.code, 0) << r.out << r.err;
+      ASSERT_EQ(r.err.find("error: "), std::string::npos) << r.err;
+      continue;
+    }
+    // The saved progress alone brings the game to this level.
+    const auto stored = storedInt(data, "SelectedLevel");
+    ASSERT_TRUE(stored) << "no level stored";
+    if (step.level) {
+      ASSERT_EQ(*stored, *step.level);
+    }
+    const auto script = winOf(kInput, *stored);
+    ASSERT_TRUE(script) << "no win walkthrough for level " << *stored;
+    const Walkthrough w = load(*script);
+    const Played p = replay(w, data);
+    const auto problem = firstProblem(w, p);
+    ASSERT_FALSE(problem) << script->filename().string() << ": " << problem.value_or("")
+                          << "\nlast log lines:\n"
+                          << tail(p.out, 25) << tail(p.err, 10);
+    played.push_back(*stored);
+  }
+  ASSERT_EQ(played.size(), 11u);
+  EXPECT_EQ(storedInt(data, "UnlockedLevels"), 10);
+  // One data folder, one analytics file: every level completed, in order.
+  std::vector<std::string> completed;
+  for (const auto& e : analyticsEvents(data))
+    if (e.rfind("Level_completed_mode_1_", 0) == 0) completed.push_back(e);
+  std::vector<std::string> expected;
+  for (int level : played) expected.push_back("Level_completed_mode_1_" + std::to_string(level));
+  EXPECT_EQ(completed, expected);
 }
 
 }  // namespace
