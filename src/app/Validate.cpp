@@ -72,6 +72,11 @@ int runValidate(const std::vector<std::string>& paths, bool reportUnused) {
     const fs::path path(p);
     if (fs::is_directory(path, ec)) {
       auto found = sceneFilesIn(path);
+      if (found.empty()) {
+        std::fprintf(stderr, "orv validate: %s is a folder with no scene files (*.json) in it\n",
+                     p.c_str());
+        return kExitUsage;
+      }
       files.insert(files.end(), found.begin(), found.end());
     } else if (fs::exists(path, ec)) {
       files.push_back(path);

@@ -76,6 +76,9 @@ void finishRunOptions(RunOptions& o) {
   if (o.dataDir.empty()) o.dataDir = engine::Settings::defaultDataDir();
 }
 
+// The longest run asked for by --seconds or --frames.
+constexpr double kMaxFrames = 1e12;
+
 int run(int argc, char** argv) {
   CLI::App app{
       "ORV: a third-person story game. Runs headless, in a window, or checks scene files."};
@@ -127,8 +130,10 @@ int run(int argc, char** argv) {
         throw CLI::ValidationError("--dt", "must be a positive number of seconds");
       if (!std::isfinite(runOptions.seconds) || runOptions.seconds < 0)
         throw CLI::ValidationError("--seconds", "must be a number of seconds, 0 or more");
-      if (runOptions.seconds / runOptions.dt > 1e12)
+      if (runOptions.seconds / runOptions.dt > kMaxFrames)
         throw CLI::ValidationError("--seconds", "asks for too many frames");
+      if (runOptions.frames && double(*runOptions.frames) > kMaxFrames)
+        throw CLI::ValidationError("--frames", "must be a whole number from 0 to 10^12");
     }
     if (play->parsed())
       for (const std::string& shot : shots) {

@@ -114,7 +114,7 @@ void removeStaleTemporaries(const fs::path& file) {
   }
 }
 
-bool readWholeFile(const fs::path& file, std::string& text, std::string& error) {
+bool readWholeFile(const fs::path& file, std::string& text, std::string& error, size_t maxBytes) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = std::string("cannot be read: ") + std::strerror(errno);
@@ -137,6 +137,11 @@ bool readWholeFile(const fs::path& file, std::string& text, std::string& error) 
       return false;
     }
     if (n == 0) break;
+    if (static_cast<size_t>(n) > maxBytes - text.size()) {
+      error = "is larger than " + std::to_string(maxBytes) + " bytes";
+      ::close(fd);
+      return false;
+    }
     text.append(buffer, static_cast<size_t>(n));
   }
   ::close(fd);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -23,8 +24,10 @@ bool createFileExclusively(const std::filesystem::path& file, const std::string&
 // behind (killed mid-save). Those of running writers stay.
 void removeStaleTemporaries(const std::filesystem::path& file);
 
-// Reads a whole regular file. Returns false with `error` set ("is a folder",
-// "cannot be read: ...").
-bool readWholeFile(const std::filesystem::path& file, std::string& text, std::string& error);
+// Reads a whole regular file of at most `maxBytes`. Returns false with
+// `error` set ("is a folder, not a file", "cannot be read: ...", "is larger
+// than N bytes").
+bool readWholeFile(const std::filesystem::path& file, std::string& text, std::string& error,
+                   size_t maxBytes = SIZE_MAX);
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -34,11 +35,15 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
     : PlainCodec<T> {
   static void read(const Json& j, T& v, FieldReader& r) {
     if (!j.is_number_integer()) return r.error("expected an integer, got " + jsonTypeName(j));
-    auto x = j.get<long long>();
-    if (x < static_cast<long long>(std::numeric_limits<T>::min()) ||
-        x > static_cast<long long>(std::numeric_limits<T>::max()))
-      return r.error("integer out of range");
-    v = static_cast<T>(x);
+    // Compared as written: an unsigned 2^64-1 read as signed would be -1.
+    bool fits;
+    if (j.is_number_unsigned())
+      fits = std::cmp_less_equal(j.get<uint64_t>(), std::numeric_limits<T>::max());
+    else
+      fits = std::in_range<T>(j.get<int64_t>());
+    if (!fits) return r.error("integer out of range");
+    v = j.is_number_unsigned() ? static_cast<T>(j.get<uint64_t>())
+                               : static_cast<T>(j.get<int64_t>());
   }
   static Json write(T v) { return v; }
 };

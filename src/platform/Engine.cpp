@@ -1,10 +1,9 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 
+#include "platform/AtomicFile.h"
 #include "platform/Reflection.h"
 #include "platform/SceneLoader.h"
 
@@ -624,23 +623,26 @@ void Engine::applyPendingLoads(bool /*fromFrameEnd*/) {
 
 bool Engine::performLoad(const std::string& name, LoadMode mode, std::string* error) {
   const auto file = config_.sceneDir / (name + ".json");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::string msg = "scene \"" + name + "\" not found (" + file.string() + ")";
+  auto fail = [&](const std::string& msg) {
     log_.error("scene load failed: " + msg);
     if (error) *error = msg;
     return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
+  };
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec))
+    return fail("scene \"" + name + "\" not found (" + file.string() + ")");
+  std::string text, why;
+  if (!readWholeFile(file, text, why, SceneLoader::kMaxSceneBytes))
+    return fail("scene \"" + name + "\": " + file.string() + " " + why);
+  std::unique_ptr<Scene> scene;
   try {
-    insertScene(SceneLoader::build(*this, name, ss.str(), file.string()), mode);
-    return true;
-  } catch (const SceneLoadError& e) {
-    log_.error(std::string("scene load failed: ") + e.what());
-    if (error) *error = e.what();
-    return false;
+    scene = SceneLoader::build(*this, name, text, file.string());
+  } catch (const std::exception& e) {
+    // A bad file fails this load only; the run goes on.
+    return fail(e.what());
   }
+  insertScene(std::move(scene), mode);
+  return true;
 }
 
 Scene& Engine::loadSceneFromText(const std::string& name, const std::string& text, LoadMode mode) {

@@ -1,11 +1,13 @@
 #include "platform/SceneLoader.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
+#include <utility>
 
+#include "platform/AtomicFile.h"
 #include "platform/Binding.h"
 #include "platform/Engine.h"
+#include "platform/JsonText.h"
 #include "platform/Math.h"
 #include "platform/Reflection.h"
 #include "platform/SceneEvent.h"
@@ -45,6 +47,22 @@ struct Place {
   }
 };
 
+// Reads one file's text; each duplicate key is a problem of its own.
+bool parseSceneText(const std::string& text, const std::string& file, Json& root,
+                    std::vector<SceneProblem>& problems) {
+  std::vector<std::string> duplicates;
+  JsonReadOptions options;
+  options.duplicateKeys = &duplicates;
+  std::string error;
+  if (!readJsonText(text, root, error, options)) {
+    problems.push_back(
+        {file, "", "", (error.starts_with("line ") ? "malformed JSON at " : "") + error});
+    return false;
+  }
+  for (auto& d : duplicates) problems.push_back({file, "", "", "duplicate key " + d});
+  return true;
+}
+
 }  // namespace
 
 // Builds one scene, collecting every problem with its place.
@@ -73,8 +91,9 @@ class SceneBuilder final : public FieldReader {
     events_.push_back({place_, &event, calls});
   }
 
-  std::unique_ptr<Scene> build(const std::string& name, const Json& root) {
+  std::unique_ptr<Scene> build(const std::string& name, const Json& root, size_t textBytes) {
     scene_ = std::make_unique<Scene>(engine_, name, 0);
+    bytesRead_ = textBytes;
     if (!root.is_object()) {
       error("a scene file is a JSON object with \"objects\"");
       return nullptr;
@@ -93,7 +112,7 @@ class SceneBuilder final : public FieldReader {
       return nullptr;
     }
     for (auto& o : *it)
-      buildEntry(o, "", [&](std::unique_ptr<SceneObject> obj) {
+      buildEntry(o, "", 1, [&](std::unique_ptr<SceneObject> obj) {
         scene_->attachRoot(std::move(obj), scene_->roots().size());
       });
     resolveAll();
@@ -103,7 +122,12 @@ class SceneBuilder final : public FieldReader {
   // Required references left empty: run time reports them when read, the
   // validator before a run.
   void checkRequired(Scene& scene) {
-    std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
+    std::vector<SceneObject*> todo;
+    for (auto it = scene.roots().rbegin(); it != scene.roots().rend(); ++it)
+      todo.push_back(it->get());
+    while (!todo.empty()) {
+      SceneObject& o = *todo.back();
+      todo.pop_back();
       for (auto& c : o.components()) {
         if (!c->alive()) continue;
         for (auto& f : c->type().fields)
@@ -111,9 +135,9 @@ class SceneBuilder final : public FieldReader {
             problems.push_back(
                 {file_, o.path(), c->typeName() + "." + f.name, "required reference is empty"});
       }
-      for (auto& ch : o.children()) visit(*ch);
-    };
-    for (auto& r : scene.roots()) visit(*r);
+      for (auto it = o.children().rbegin(); it != o.children().rend(); ++it)
+        todo.push_back(it->get());
+    }
   }
 
  private:
@@ -140,38 +164,66 @@ class SceneBuilder final : public FieldReader {
   // An object, or {"include": "parts/Name"}: the objects of another file of
   // the scene directory spliced in at this place (paths inside it are still
   // written from the including scene's root).
-  void buildEntry(const Json& j, const std::string& parentPath, const Add& add) {
-    if (j.is_object() && j.contains("include")) {
+  void buildEntry(const Json& j, const std::string& parentPath, int depth, const Add& add) {
+    if (j.is_object() && j.contains("include")) return include(j, parentPath, depth, add);
+    if (depth > kMaxObjectDepth) {
       place_ = {};
       place_.objectPath = parentPath;
-      place_.field = {"include"};
-      const Json& inc = j["include"];
-      if (!inc.is_string() || !plainRelative(inc.get<std::string>()))
-        return error("an include names a file of the scene directory, like \"parts/Player\"");
-      if (includeDepth_ >= 8) return error("includes nest too deep");
-      const std::string name = inc.get<std::string>();
-      const auto file = engine_.config().sceneDir / (name + ".json");
-      std::ifstream in(file, std::ios::binary);
-      if (!in) return error("included file " + file.string() + " not found");
-      std::stringstream ss;
-      ss << in.rdbuf();
-      Json root;
-      try {
-        root = Json::parse(ss.str(), nullptr, true, true);
-      } catch (const Json::parse_error& e) {
-        return error("included file " + file.string() + " is malformed JSON");
-      }
-      if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array())
-        return error("included file " + file.string() + " has no \"objects\" array");
-      std::string outer = file_;
-      file_ = file.string();
-      ++includeDepth_;
-      for (auto& o : root["objects"]) buildEntry(o, parentPath, add);
-      --includeDepth_;
-      file_ = outer;
+      place_.field = {"children"};
+      if (!depthReported_)
+        error("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+      depthReported_ = true;
       return;
     }
-    if (auto obj = buildObject(j, parentPath)) add(std::move(obj));
+    if (auto obj = buildObject(j, parentPath, depth)) add(std::move(obj));
+  }
+
+  void include(const Json& j, const std::string& parentPath, int depth, const Add& add) {
+    place_ = {};
+    place_.objectPath = parentPath;
+    place_.field = {"include"};
+    const Json& inc = j["include"];
+    if (!inc.is_string() || !plainRelative(inc.get<std::string>()))
+      return error("an include names a file of the scene directory, like \"parts/Player\"");
+    const std::string name = inc.get<std::string>();
+    if (std::find(includeChain_.begin(), includeChain_.end(), name) != includeChain_.end()) {
+      std::string chain;
+      for (auto& n : includeChain_) chain += n + " -> ";
+      return error("include cycle: " + chain + name);
+    }
+    if (includeChain_.size() >= kMaxIncludeDepth)
+      return error("includes nest deeper than " + std::to_string(kMaxIncludeDepth) + " levels");
+    if (++includes_ > kMaxIncludes) {
+      if (includes_ == kMaxIncludes + 1)
+        error("more than " + std::to_string(kMaxIncludes) + " included parts in one scene");
+      return;
+    }
+    const auto file = engine_.config().sceneDir / (name + ".json");
+    std::string text, why;
+    if (!readWholeFile(
+            file, text, why,
+            SceneLoader::kMaxSceneBytes - std::min(bytesRead_, SceneLoader::kMaxSceneBytes))) {
+      if (why.starts_with("is larger")) {
+        bytesRead_ = SceneLoader::kMaxSceneBytes;
+        why = "makes the scene and its parts larger than " +
+              std::to_string(SceneLoader::kMaxSceneBytes) + " bytes";
+      }
+      return error("included file " + file.string() + " " + why);
+    }
+    bytesRead_ += text.size();
+    Json root;
+    std::vector<SceneProblem> found;
+    const bool parsed = parseSceneText(text, file.string(), root, found);
+    for (auto& p : found) error("included file " + p.file + ": " + p.message);
+    if (!parsed) return;
+    if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array())
+      return error("included file " + file.string() + " has no \"objects\" array");
+    std::string outer = file_;
+    file_ = file.string();
+    includeChain_.push_back(name);
+    for (auto& o : root["objects"]) buildEntry(o, parentPath, depth, add);
+    includeChain_.pop_back();
+    file_ = outer;
   }
 
   static bool plainRelative(const std::string& name) {
@@ -188,7 +240,8 @@ class SceneBuilder final : public FieldReader {
     return true;
   }
 
-  std::unique_ptr<SceneObject> buildObject(const Json& j, const std::string& parentPath) {
+  std::unique_ptr<SceneObject> buildObject(const Json& j, const std::string& parentPath,
+                                           int depth) {
     place_ = {};
     place_.objectPath = parentPath.empty() ? "?" : parentPath + "/?";
     if (!j.is_object()) {
@@ -249,7 +302,7 @@ class SceneBuilder final : public FieldReader {
         }
         SceneObject* parent = obj.get();
         for (auto& c : value)
-          buildEntry(c, path, [&](std::unique_ptr<SceneObject> child) {
+          buildEntry(c, path, depth + 1, [&](std::unique_ptr<SceneObject> child) {
             parent->attachChild(std::move(child), parent->children().size());
           });
       } else {
@@ -386,9 +439,10 @@ class SceneBuilder final : public FieldReader {
           break;
         case ArgKind::Int:
           if (!a.is_number_integer()) return error("operation " + op + " takes an int argument");
-          if (a.get<long long>() < INT32_MIN || a.get<long long>() > INT32_MAX)
+          if (a.is_number_unsigned() ? !std::in_range<int>(a.get<uint64_t>())
+                                     : !std::in_range<int>(a.get<int64_t>()))
             return error("operation " + op + ": integer argument out of range");
-          call.arg = a.get<int>();
+          call.arg = static_cast<int>(a.get<int64_t>());
           break;
         case ArgKind::Float:
           if (!a.is_number()) return error("operation " + op + " takes a float argument");
@@ -419,40 +473,24 @@ class SceneBuilder final : public FieldReader {
   std::unique_ptr<Scene> scene_;
   std::vector<Deferred> deferred_;
   std::vector<PendingEvent> events_;
-  int includeDepth_ = 0;
+  // Bounds no real level comes near; past them a file is refused, not walked.
+  static constexpr int kMaxObjectDepth = 64;
+  static constexpr size_t kMaxIncludeDepth = 8;
+  static constexpr int kMaxIncludes = 256;
+  std::vector<std::string> includeChain_;
+  int includes_ = 0;
+  size_t bytesRead_ = 0;
+  bool depthReported_ = false;
 };
-
-namespace {
-
-Json parse(const std::string& text, const std::string& file, std::vector<SceneProblem>& problems) {
-  try {
-    return Json::parse(text, nullptr, true, true);
-  } catch (const Json::parse_error& e) {
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
-    problems.push_back(
-        {file, "", "",
-         "malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(col)});
-    return nullptr;
-  }
-}
-
-}  // namespace
 
 std::unique_ptr<Scene> SceneLoader::build(Engine& engine, const std::string& sceneName,
                                           const std::string& text, const std::string& fileLabel) {
   std::vector<SceneProblem> problems;
-  Json root = parse(text, fileLabel, problems);
-  if (!problems.empty()) throw SceneLoadError(std::move(problems));
+  Json root;
+  if (!parseSceneText(text, fileLabel, root, problems) || !problems.empty())
+    throw SceneLoadError(std::move(problems));
   SceneBuilder b(engine, fileLabel);
-  auto scene = b.build(sceneName, root);
+  auto scene = b.build(sceneName, root, text.size());
   if (!b.problems.empty() || !scene) throw SceneLoadError(std::move(b.problems));
   return scene;
 }
@@ -460,20 +498,19 @@ std::unique_ptr<Scene> SceneLoader::build(Engine& engine, const std::string& sce
 std::vector<SceneProblem> SceneLoader::validateText(Engine& engine, const std::string& text,
                                                     const std::string& fileLabel) {
   std::vector<SceneProblem> problems;
-  Json root = parse(text, fileLabel, problems);
-  if (!problems.empty()) return problems;
+  Json root;
+  if (!parseSceneText(text, fileLabel, root, problems)) return problems;
   SceneBuilder b(engine, fileLabel);
-  auto scene = b.build("validate", root);
+  auto scene = b.build("validate", root, text.size());
   if (scene) b.checkRequired(*scene);
-  return std::move(b.problems);
+  problems.insert(problems.end(), b.problems.begin(), b.problems.end());
+  return problems;
 }
 
 std::vector<SceneProblem> SceneLoader::validate(Engine& engine, const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {{file.string(), "", "", "cannot be read"}};
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return validateText(engine, ss.str(), file.string());
+  std::string text, why;
+  if (!readWholeFile(file, text, why, kMaxSceneBytes)) return {{file.string(), "", "", why}};
+  return validateText(engine, text, file.string());
 }
 
 }  // namespace engine

@@ -33,6 +33,9 @@ class SceneLoadError : public std::runtime_error {
 // stays: the scene is built aside and handed over only when it is clean.
 class SceneLoader {
  public:
+  // The most text one load reads: the scene file and all its parts.
+  static constexpr size_t kMaxSceneBytes = size_t(16) << 20;
+
   // Builds the scene without waking anything; throws SceneLoadError.
   static std::unique_ptr<Scene> build(Engine& engine, const std::string& sceneName,
                                       const std::string& text, const std::string& fileLabel);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/SceneLoader.h"
 #include "support/Probe.h"
 #include "support/TestEngine.h"
@@ -74,7 +77,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"UnknownObjectKey", R"({"objects": [{"name": "A", "colour": 1}]})", "A", "colour",
                 "unknown key"},
         BadFile{"NamelessObject", R"({"objects": [{"components": []}]})", "?", "name",
-                "non-empty name"}),
+                "non-empty name"},
+        BadFile{"HugeNumber", "{\"objects\": [{\"name\": \"A\",\n \"position\": [0, 1e400, 0]}]}",
+                "", "", "malformed JSON at line 2, column "},
+        BadFile{
+            "MaxUnsignedInteger",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": 18446744073709551615}]}]})",
+            "A", "Probe.count", "integer out of range"},
+        BadFile{
+            "MaxUnsignedArgument",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "OnFire": [{"target": "A", "op": "Add", "arg": 18446744073709551615}]}]}]})",
+            "A", "Probe.OnFire[0]", "integer argument out of range"},
+        BadFile{"DuplicateKey", R"({"objects": [{"name": "A", "tag": "x", "tag": "y"}]})", "", "",
+                "duplicate key \"tag\" in objects[0]"},
+        BadFile{"Deep",
+                "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
+                "", "", "nested deeper than 200 levels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EngineSceneFiles, FieldsReferencesTransformsAndCommentsLoad) {
@@ -180,6 +200,117 @@ TEST(EngineSceneFiles, ValidateReportsEveryProblemIncludingEmptyRequiredReferenc
                        "f.json: B: Nope: unknown component type \"Nope\"",
                        "f.json: A: Probe.target: required reference is empty",
                    }));
+}
+
+// A scene folder written by the test.
+class SceneFolder {
+ public:
+  void write(const std::string& name, const std::string& text) {
+    const auto file = dir_.path() / (name + ".json");
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+  }
+  const std::filesystem::path& path() const { return dir_.path(); }
+
+ private:
+  testing_support::TempDir dir_;
+};
+
+std::string nested(int depth) {
+  std::string s = R"({"objects": [)";
+  for (int i = 0; i < depth; ++i) s += R"({"name": "N", "children": [)";
+  for (int i = 0; i < depth; ++i) s += "]}";
+  return s + "]}";
+}
+
+// Files no level comes near are refused with one clear problem, by a load
+// during a run (which goes on) and by the validator alike; the walks never
+// get to recurse through them.
+struct LimitCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // "Scene" is loaded
+  const char* problem;
+};
+
+class EngineSceneLimits : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(EngineSceneLimits, RefusedWithAClearProblem) {
+  SceneFolder folder;
+  for (auto& [name, text] : GetParam().files) folder.write(name, text);
+  folder.write("Fine", R"({"objects": [{"name": "Fine"}]})");
+  TestEngine e(folder.path());
+  ASSERT_TRUE(e->loadScene("Fine"));
+  e.frame();
+  EXPECT_FALSE(e->loadScene("Scene", engine::LoadMode::Additive));
+  EXPECT_EQ(e.loggedCount(GetParam().problem), 1u) << ::testing::PrintToString(e.lines());
+  EXPECT_NE(e->findObject("Fine"), nullptr);
+  e.frame();
+  const auto problems = engine::SceneLoader::validate(*e, folder.path() / "Scene.json");
+  ASSERT_FALSE(problems.empty());
+  EXPECT_NE(problems.front().format().find(GetParam().problem), std::string::npos)
+      << problems.front().format();
+}
+
+const std::string kPart = R"({"objects": [{"name": "P"}]})";
+std::string includes(const std::string& part, int times) {
+  std::string s = R"({"objects": [)";
+  for (int i = 0; i < times; ++i)
+    s += (i ? ", " : "") + std::string(R"({"include": ")") + part + "\"}";
+  return s + "]}";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, EngineSceneLimits,
+    ::testing::Values(
+        LimitCase{"ObjectsTooDeep", {{"Scene", nested(70)}}, "objects nest deeper than 64 levels"},
+        LimitCase{"TenThousandDeep", {{"Scene", nested(10000)}}, "nested deeper than 200 levels"},
+        LimitCase{
+            "DeepAcrossParts",
+            {{"Scene", R"({"objects": [{"name": "R", "children": [{"include": "parts/d"}]}]})"},
+             {"parts/d", nested(64)}},
+            "objects nest deeper than 64 levels"},
+        LimitCase{"SelfInclude",
+                  {{"Scene", includes("parts/a", 1)}, {"parts/a", includes("parts/a", 10)}},
+                  "include cycle: parts/a -> parts/a"},
+        LimitCase{"CycleWithItsChain",
+                  {{"Scene", includes("parts/a", 1)},
+                   {"parts/a", includes("parts/b", 1)},
+                   {"parts/b", includes("parts/a", 1)}},
+                  "include cycle: parts/a -> parts/b -> parts/a"},
+        LimitCase{"FanOut",
+                  {{"Scene", includes("parts/a", 10)},
+                   {"parts/a", includes("parts/b", 10)},
+                   {"parts/b", includes("parts/c", 10)},
+                   {"parts/c", kPart}},
+                  "more than 256 included parts"},
+        LimitCase{"TooManyBytes",
+                  {{"Scene", includes("parts/big", 40)},
+                   {"parts/big", R"({"objects": [{"name": "B", "comment": ")" +
+                                     std::string(1 << 19, 'x') + "\"}]}"}},
+                  "larger than 16777216 bytes"},
+        LimitCase{"HugeNumberInAPart",
+                  {{"Scene", includes("parts/n", 1)},
+                   {"parts/n", R"({"objects": [{"name": "P", "position": [1e400, 0, 0]}]})"}},
+                  "parts/n.json: malformed JSON at line 1, column"},
+        LimitCase{
+            "DuplicateKeyInAPart",
+            {{"Scene", includes("parts/n", 1)}, {"parts/n", R"({"objects": [], "objects": []})"}},
+            "parts/n.json: duplicate key \"objects\" in the top"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EngineSceneFiles, AFolderNamedLikeASceneIsNamedSo) {
+  SceneFolder folder;
+  std::filesystem::create_directories(folder.path() / "Yard.json");
+  std::filesystem::create_directories(folder.path() / "parts" / "p.json");
+  folder.write("Scene", R"({"objects": [{"include": "parts/p"}]})");
+  TestEngine e(folder.path());
+  EXPECT_FALSE(e->loadScene("Yard"));
+  EXPECT_TRUE(e.logged("Yard.json is a folder, not a file")) << ::testing::PrintToString(e.lines());
+  EXPECT_FALSE(e->loadScene("Scene"));
+  EXPECT_TRUE(e.logged("p.json is a folder, not a file")) << ::testing::PrintToString(e.lines());
+  const auto problems = engine::SceneLoader::validate(*e, folder.path() / "Yard.json");
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].message, "is a folder, not a file");
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "platform/services/BuildSettings.h"
 
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "platform/AtomicFile.h"
 #include "platform/Engine.h"
+#include "platform/JsonText.h"
 #include "platform/services/UrlOpener.h"
 
 namespace engine {
@@ -42,11 +42,8 @@ std::string link(const json& root, std::string_view source, std::string_view key
 
 BuildSettings BuildSettings::fromJson(std::string_view text_, std::string_view source) {
   json root;
-  try {
-    root = json::parse(text_, nullptr, true, /*ignore_comments=*/true);
-  } catch (const json::parse_error& e) {
-    fail(source, "", std::string("not valid JSON: ") + e.what());
-  }
+  if (std::string error; !readJsonText(text_, root, error))
+    fail(source, "", "not valid JSON: " + error);
   if (!root.is_object()) fail(source, "", "expected an object at the top");
   for (const auto& [key, value] : root.items()) {
     bool known = false;
@@ -64,11 +61,10 @@ BuildSettings BuildSettings::fromJson(std::string_view text_, std::string_view s
 }
 
 BuildSettings BuildSettings::fromFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw BuildSettingsError(file.string() + ": cannot be read");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return fromJson(ss.str(), file.string());
+  std::string text, error;
+  if (!readWholeFile(file, text, error, size_t(1) << 20))
+    throw BuildSettingsError(file.string() + ": " + error);
+  return fromJson(text, file.string());
 }
 
 std::filesystem::path BuildSettings::defaultFile(const Engine& engine) {

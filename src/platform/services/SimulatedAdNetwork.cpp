@@ -2,13 +2,15 @@
 
 #include <cmath>
 #include <condition_variable>
-#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/AtomicFile.h"
+#include "platform/JsonText.h"
 
 namespace engine {
 
@@ -181,15 +183,8 @@ class ConfigReader {
 AdNetworkConfig AdNetworkConfig::fromJson(std::string_view text, std::string_view source) {
   ConfigReader reader(source);
   json root;
-  try {
-    root = json::parse(text, nullptr, true, /*ignore_comments=*/true);
-  } catch (const json::parse_error& e) {
-    // Drop the library's exception id; keep its line and column.
-    std::string what = e.what();
-    if (auto end = what.find("] "); what.starts_with("[json.exception") && end != what.npos)
-      what = what.substr(end + 2);
-    reader.fail("", "malformed JSON: " + what);
-  }
+  if (std::string error; !readJsonText(text, root, error))
+    reader.fail("", "malformed JSON: " + error);
   return reader.config(root);
 }
 
@@ -200,11 +195,10 @@ AdNetworkConfig AdNetworkConfig::fromFile(const std::filesystem::path& file) {
     throw AdsConfigError(name + ": the ads config file does not exist");
   if (!std::filesystem::is_regular_file(file, ec))
     throw AdsConfigError(name + ": the ads config path is not a regular file");
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) throw AdsConfigError(name + ": cannot read the ads config file");
-  return fromJson(text.str(), name);
+  std::string text, error;
+  if (!readWholeFile(file, text, error, size_t(1) << 20))
+    throw AdsConfigError(name + ": the ads config file " + error);
+  return fromJson(text, name);
 }
 
 const AdUnitConfig* AdNetworkConfig::unitFor(std::string_view adUnitId) const {

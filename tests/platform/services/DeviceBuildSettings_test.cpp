@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, DeviceBuildSettingsBad,
     ::testing::Values(
         BadCase{"NotJson", "{", "not valid JSON"},
+        BadCase{"HugeNumber", "{" GOOD_URLS R"(, "first_scene": 1e400})", "number out of range"},
         BadCase{"NotAnObject", "[1]", "expected an object"},
         BadCase{"MissingUrl", R"({"game_store_url": "https://a.test", "first_scene": "S"})",
                 "developer_store_url: missing"},

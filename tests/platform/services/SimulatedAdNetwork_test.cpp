@@ -719,6 +719,7 @@ TEST(AdsNetworkConfig, BadConfigsNameTheFileAndTheKey) {
   };
   const std::vector<Case> cases = {
       {"{ \"init_latency\": ", "malformed JSON", "line 1"},
+      {"{ \"init_latency\":\n 1e400 }", "malformed JSON", "line 2, column 2: number out of range"},
       {"[]", "top level", "got an array"},
       {R"({ "init_latency": "fast" })", "init_latency", "expected a number of seconds"},
       {R"({ "init_latency": -1 })", "init_latency", "must not be negative"},
