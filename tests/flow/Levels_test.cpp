@@ -19,7 +19,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/WorldText.h"
 #include "player/motion/LerpThisTransform.h"
 #include "player/motion/RagDoll.h"
 #include "story/DialogueManager.h"
@@ -333,7 +332,7 @@ TEST(Levels, Level6WaterForTheCoachThenTheSwimmingRace) {
   ASSERT_TRUE(p.completed());
   EXPECT_EQ(sam.laps(), 5);
   EXPECT_LT(ines.laps(), 5);
-  EXPECT_EQ(p.e.component<engine::WorldText>("Levels/Level6/Pool/Laps/Sam").text, "Finish");
+  EXPECT_EQ(p.e.component<engine::Text>("Levels/Level6/RaceUI/Standings/Sam/Count").text, "Finish");
   // Out of the water: Sam's body and the controls are back, the race is gone.
   EXPECT_TRUE(p.active("Player/Body"));
   EXPECT_EQ(p.e.component<engine::CanvasGroup>("HUD/PlayerControls").alpha, 1.0f);
