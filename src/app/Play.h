@@ -23,6 +23,11 @@ struct PlayOptions {
   // the same every run however fast the machine draws, and the window closes
   // after the last one.
   std::vector<Screenshot> screenshots;
+  // Logs the frame times at the end (mean, 95th percentile, worst), and
+  // writes next to each screenshot FILE a FILE.json of what the frame showed.
+  bool reportFrames = false;
+  // Starts with the debug overlay shown (F3 toggles it).
+  bool debugOverlay = false;
   // Polled once per frame; true ends the loop (a signal, the input script's
   // quit).
   std::function<bool()> stopRequested;

@@ -106,6 +106,11 @@ int run(int argc, char** argv) {
   play->add_option("--screenshot", shots,
                    "T:FILE writes a PNG of the window after T seconds (repeatable); the window "
                    "closes after the last one");
+  play->add_flag("--report-frames", window.reportFrames,
+                 "Log frame times at the end (mean, 95th percentile, worst) and write FILE.json "
+                 "next to each screenshot with what the frame showed");
+  play->add_flag("--debug-overlay", window.debugOverlay,
+                 "Start with the debug overlay shown (F3 toggles it)");
 
   std::vector<std::string> paths;
   auto* validate = app.add_subcommand("validate", "Check scene files without running them");

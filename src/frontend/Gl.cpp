@@ -20,7 +20,8 @@ bool Gl::load(std::string& error) {
 }
 
 const char* Gl::shaderHeader() const {
-  return es ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+  return es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
+            : "#version 330 core\n";
 }
 
 namespace {

@@ -28,7 +28,9 @@ namespace orv::frontend {
                                       X(TexParameteri) X(Uniform1i) X(Uniform2fv) X(Uniform3fv)   \
                                           X(Uniform4fv) X(UniformMatrix3fv) X(UniformMatrix4fv)   \
                                               X(UseProgram) X(VertexAttribPointer) X(Viewport)    \
-                                                  X(BindAttribLocation)
+                                                  X(BindAttribLocation) X(GenFramebuffers)        \
+  X(BindFramebuffer) X(FramebufferTexture2D) X(CheckFramebufferStatus) X(DeleteFramebuffers)      \
+  X(DrawBuffers) X(Uniform1f) X(DrawArrays) X(PolygonOffset) X(ColorMask)
 
 struct Gl {
   // clang-format on

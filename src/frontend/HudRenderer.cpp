@@ -336,10 +336,37 @@ void HudRenderer::drawAd(ImDrawList& list, const engine::AdOverlay& ad,
            1.0f, true);
 }
 
+void HudRenderer::debugToggleRect(const engine::HudScreen& screen, glm::vec2& lo, glm::vec2& hi) {
+  // A small tab at the middle of the bottom edge, clear of the sticks and
+  // buttons at the corners.
+  const glm::vec2 size = glm::vec2(120, 44) * screen.scale;
+  lo = {screen.pixels.x * 0.5f - size.x * 0.5f, screen.pixels.y - size.y};
+  hi = lo + size;
+}
+
+void HudRenderer::drawLines(ImDrawList& list, const engine::Camera& camera,
+                            const engine::HudScreen& screen,
+                            const std::vector<engine::DebugLine>& lines) {
+  const engine::CameraView view = engine::CameraView::of(camera, screen.canvas);
+  const glm::vec3 eye = view.position(), forward = view.forward();
+  const float nearDepth = std::max(view.nearClipPlane, 0.05f);
+  for (const engine::DebugLine& l : lines) {
+    glm::vec3 a = l.a, b = l.b;
+    const float da = glm::dot(a - eye, forward), db = glm::dot(b - eye, forward);
+    if (da < nearDepth && db < nearDepth) continue;
+    // Cut the part behind the camera off at the near plane.
+    if (da < nearDepth) a = glm::mix(a, b, (nearDepth - da) / (db - da));
+    if (db < nearDepth) b = glm::mix(b, a, (nearDepth - db) / (da - db));
+    const glm::vec2 sa = screen.toWindow(glm::vec2(engine::worldToScreen(view, a)));
+    const glm::vec2 sb = screen.toWindow(glm::vec2(engine::worldToScreen(view, b)));
+    list.AddLine(iv(sa), iv(sb), rgba(l.color), std::max(1.0f, 2.0f * screen.scale));
+  }
+}
+
 void HudRenderer::draw(const engine::Engine& engine, const engine::HudLayout& layout,
                        const engine::HudScreen& screen, const engine::TouchControls& touch,
                        const engine::AdOverlay* ad, const engine::Camera* camera,
-                       const std::vector<WorldLabel>& labels) {
+                       const engine::SceneFrame& frame, const DebugStats* debug) {
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = iv(screen.pixels);
   io.DeltaTime = 1.0f / 60.0f;
@@ -347,14 +374,13 @@ void HudRenderer::draw(const engine::Engine& engine, const engine::HudLayout& la
   ImGui::NewFrame();
   ImDrawList& list = *ImGui::GetBackgroundDrawList();
 
-  // World labels, under the HUD.
+  // World labels and the overlay's outlines, under the HUD.
   if (camera) {
+    if (debug) drawLines(list, *camera, screen, frame.lines);
     const engine::CameraView view = engine::CameraView::of(*camera, screen.canvas);
-    const bool mirrored = engine::viewMirrorsRight(*camera);
     const float perDepth = 2.0f * std::tan(glm::radians(view.fieldOfView) * 0.5f);
-    for (const WorldLabel& l : labels) {
-      glm::vec3 s = engine::worldToScreen(view, l.position);
-      if (mirrored) s.x = screen.canvas.x - s.x;
+    for (const engine::WorldLabel& l : frame.labels) {
+      const glm::vec3 s = engine::worldToScreen(view, l.position);
       if (s.z <= view.nearClipPlane || s.z > view.farClipPlane) continue;
       const glm::vec2 at = screen.toWindow(glm::vec2(s));
       if (at.x < -200 || at.y < -200 || at.x > screen.pixels.x + 200 ||
@@ -421,6 +447,27 @@ void HudRenderer::draw(const engine::Engine& engine, const engine::HudLayout& la
         }
       },
       false);
+
+  if (debug) {
+    char line[160];
+    std::snprintf(line, sizeof line, "<b>%.0f fps</b>  %.1f ms (worst %.1f)  %zu solids",
+                  debug->fps, debug->frameMs, debug->worstMs, debug->items);
+    const float px = 26.0f * screen.scale;
+    const glm::vec2 lo{8 * screen.scale, screen.pixels.y * 0.5f - px};
+    list.AddRectFilled(iv(lo), ImVec2(lo.x + px * 17, lo.y + px * 1.6f), rgba({0, 0, 0, 0.55f}),
+                       px * 0.3f);
+    drawRich(list, line, {0.6f, 1.0f, 0.6f, 1}, px, lo, {px * 17, px * 1.6f}, 1.0f, false);
+  }
+#ifndef NDEBUG
+  {
+    glm::vec2 lo, hi;
+    debugToggleRect(screen, lo, hi);
+    list.AddRectFilled(iv(lo), iv(hi), rgba({0, 0, 0, debug ? 0.6f : 0.3f}), (hi.y - lo.y) * 0.3f,
+                       ImDrawFlags_RoundCornersTop);
+    drawRich(list, "<b>F3</b>", {1, 1, 1, debug ? 1.0f : 0.6f}, (hi.y - lo.y) * 0.6f, lo, hi - lo,
+             1.0f, false);
+  }
+#endif
 
   if (ad && ad->showing()) drawAd(list, *ad, screen);
 

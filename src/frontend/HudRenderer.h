@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "frontend/Gl.h"
-#include "frontend/SceneRenderer.h"
 #include "platform/render/HudLayout.h"
+#include "platform/render/SceneDraw.h"
 
 struct ImFont;
 struct ImDrawList;
@@ -21,8 +21,18 @@ class TouchControls;
 
 namespace orv::frontend {
 
+// What the debug overlay shows besides the frame's names and outlines.
+struct DebugStats {
+  double fps = 0.0;
+  double frameMs = 0.0;  // mean of the last second
+  double worstMs = 0.0;  // worst of the last second
+  size_t items = 0;      // solids drawn
+};
+
 // Draws the HUD (panels, buttons, icons, rich texts), the world's labels and
 // the ad overlay with Dear ImGui's draw lists, and renders the lists itself.
+// With `debug`, the overlay too: the frame's names, states and collider
+// outlines, and the frame rate.
 class HudRenderer {
  public:
   bool init(const Gl& gl, std::string& error);
@@ -31,7 +41,10 @@ class HudRenderer {
   void draw(const engine::Engine& engine, const engine::HudLayout& layout,
             const engine::HudScreen& screen, const engine::TouchControls& touch,
             const engine::AdOverlay* ad, const engine::Camera* camera,
-            const std::vector<WorldLabel>& labels);
+            const engine::SceneFrame& frame, const DebugStats* debug);
+
+  // The debug overlay's on-screen switch (debug builds), in window pixels.
+  static void debugToggleRect(const engine::HudScreen& screen, glm::vec2& lo, glm::vec2& hi);
 
  private:
   struct Piece;
@@ -39,6 +52,8 @@ class HudRenderer {
                 glm::vec2 topLeft, glm::vec2 extent, float alpha, bool shadow);
   void drawIcon(ImDrawList& list, const std::string& image, const engine::HudNode& node,
                 glm::vec2 lo, glm::vec2 hi, float alpha, const engine::TouchControls& touch);
+  void drawLines(ImDrawList& list, const engine::Camera& camera, const engine::HudScreen& screen,
+                 const std::vector<engine::DebugLine>& lines);
   void drawAd(ImDrawList& list, const engine::AdOverlay& ad, const engine::HudScreen& screen);
   void render(ImDrawData& data, glm::ivec2 pixels);
 

@@ -5,7 +5,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,8 +23,10 @@
 #include "platform/camera/Camera.h"
 #include "platform/input/Pointer.h"
 #include "platform/render/AdOverlay.h"
+#include "platform/render/FrameReport.h"
 #include "platform/render/HudLayout.h"
 #include "platform/render/Png.h"
+#include "platform/render/SceneDraw.h"
 #include "platform/render/SoundBank.h"
 #include "platform/render/TouchControls.h"
 #include "platform/services/SimulatedAdNetwork.h"
@@ -135,6 +139,18 @@ void pressBack(engine::Engine& engine) {
   }
 }
 
+// The debug overlay's switch, in debug builds only.
+bool onDebugToggle([[maybe_unused]] const engine::HudScreen& screen,
+                   [[maybe_unused]] glm::vec2 pixel) {
+#ifdef NDEBUG
+  return false;
+#else
+  glm::vec2 lo, hi;
+  frontend::HudRenderer::debugToggleRect(screen, lo, hi);
+  return pixel.x >= lo.x && pixel.y >= lo.y && pixel.x <= hi.x && pixel.y <= hi.y;
+#endif
+}
+
 engine::KeyAxes readKeys() {
   const Uint8* k = SDL_GetKeyboardState(nullptr);
   engine::KeyAxes keys;
@@ -218,6 +234,49 @@ class Ads {
   std::shared_ptr<engine::AdOverlay> overlay_;
 };
 
+// Frame times of the session, and of the last second for the overlay.
+class FrameClock {
+ public:
+  void add(double seconds) {
+    all_.push_back(seconds);
+    recent_.push_back(seconds);
+    recentSum_ += seconds;
+    while (recentSum_ > 1.0 && recent_.size() > 1) {
+      recentSum_ -= recent_.front();
+      recent_.erase(recent_.begin());
+    }
+  }
+  frontend::DebugStats recent() const {
+    frontend::DebugStats s;
+    if (recent_.empty()) return s;
+    s.frameMs = recentSum_ / static_cast<double>(recent_.size()) * 1000.0;
+    s.fps = s.frameMs > 0 ? 1000.0 / s.frameMs : 0.0;
+    s.worstMs = *std::max_element(recent_.begin(), recent_.end()) * 1000.0;
+    return s;
+  }
+  // "N frames: mean M ms, 95th percentile P ms, worst W ms".
+  std::string summary() const {
+    if (all_.empty()) return "no frames";
+    std::vector<double> sorted = all_;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (double t : sorted) sum += t;
+    const size_t p95 =
+        std::min(sorted.size() - 1,
+                 static_cast<size_t>(std::ceil(0.95 * static_cast<double>(sorted.size()))) - 1);
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "%zu frames: mean %.2f ms, 95th percentile %.2f ms, worst %.2f ms", sorted.size(),
+                  sum / static_cast<double>(sorted.size()) * 1000.0, sorted[p95] * 1000.0,
+                  sorted.back() * 1000.0);
+    return line;
+  }
+
+ private:
+  std::vector<double> all_, recent_;
+  double recentSum_ = 0.0;
+};
+
 }  // namespace
 
 int runPlay(engine::Engine& engine, const PlayOptions& options) {
@@ -256,6 +315,10 @@ int runPlay(engine::Engine& engine, const PlayOptions& options) {
   engine::HudLayout layout;
   Uint64 last = SDL_GetPerformanceCounter();
   bool quit = false;
+  bool debug = options.debugOverlay;
+  engine::SceneFrame frame;
+  FrameClock clock;
+  const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
 
   while (!quit) {
     const glm::vec2 toPixels = window.pixelScale();
@@ -278,12 +341,18 @@ int runPlay(engine::Engine& engine, const PlayOptions& options) {
         case SDL_KEYDOWN:
           if (ev.key.repeat) break;
           if (ev.key.keysym.sym == SDLK_F11) window.toggleFullscreen();
+          if (ev.key.keysym.sym == SDLK_F3) debug = !debug;
           if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK)
             pressBack(engine);
           break;
         case SDL_MOUSEBUTTONDOWN:
-          if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+          if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) {
+            if (onDebugToggle(screen, glm::vec2(ev.button.x, ev.button.y) * toPixels)) {
+              debug = !debug;
+              break;
+            }
             touch.fingerDown(kMouseFinger, finger({ev.button.x, ev.button.y}));
+          }
           break;
         case SDL_MOUSEMOTION:
           if (ev.motion.which != SDL_TOUCH_MOUSEID)
@@ -294,6 +363,10 @@ int runPlay(engine::Engine& engine, const PlayOptions& options) {
             touch.fingerUp(kMouseFinger, finger({ev.button.x, ev.button.y}));
           break;
         case SDL_FINGERDOWN:
+          if (onDebugToggle(screen, glm::vec2(ev.tfinger.x, ev.tfinger.y) * screen.pixels)) {
+            debug = !debug;
+            break;
+          }
           touch.fingerDown(ev.tfinger.fingerId, touchPoint(ev.tfinger.x, ev.tfinger.y));
           break;
         case SDL_FINGERMOTION:
@@ -326,20 +399,34 @@ int runPlay(engine::Engine& engine, const PlayOptions& options) {
     camera = engine::Camera::main();
     if (camera && screen.pixels.y > 0) camera->aspect = screen.pixels.x / screen.pixels.y;
     const glm::ivec2 pixels = window.drawable();
-    const auto labels = scene.draw(engine, camera, pixels);
+    engine::gatherScene(engine, frame, debug);
+    scene.draw(frame, camera, pixels);
     layout.build(engine, screen.canvas);
-    hud.draw(engine, layout, screen, touch, ads.overlay(), camera, labels);
+    frontend::DebugStats stats = clock.recent();
+    stats.items = scene.stats().items;
+    hud.draw(engine, layout, screen, touch, ads.overlay(), camera, frame, debug ? &stats : nullptr);
 
     while (nextShot < shots.size() && engine.time().realtime + 1e-9 >= shots[nextShot].time) {
       const Screenshot& shot = shots[nextShot++];
       if (capture(gl, pixels, shot.file, error)) {
         engine.log().info("play: screenshot " + shot.file.string());
+        if (options.reportFrames) {
+          nlohmann::json report = engine::reportFrame(engine, frame, camera, layout);
+          report["items"] = scene.stats().items;
+          report["shadowItems"] = scene.stats().shadowItems;
+          std::string written;
+          if (!engine::writeReport(shot.file.string() + ".json", report, written)) {
+            engine.log().error("play: frame report not written: " + written);
+            code = kExitBadData;
+          }
+        }
       } else {
         engine.log().error("play: screenshot not written: " + error);
         code = kExitBadData;
       }
     }
     SDL_GL_SwapWindow(window.get());
+    clock.add(static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks);
     // Without vsync (some drivers, virtual displays) a frame would spin the
     // processor; real-time play needs no more than this rate.
     if (!scripted) {
@@ -352,6 +439,7 @@ int runPlay(engine::Engine& engine, const PlayOptions& options) {
     if (options.stopRequested && options.stopRequested()) quit = true;
   }
 
+  if (options.reportFrames) engine.log().info("play: " + clock.summary());
   touch.releaseAll();
   hud.shutdown();
   scene.shutdown();

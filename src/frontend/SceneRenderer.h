@@ -1,55 +1,65 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <map>
 #include <string>
-#include <vector>
 
 #include "frontend/Gl.h"
+#include "platform/render/SceneDraw.h"
 
 namespace engine {
-class Engine;
 class Camera;
 }  // namespace engine
 
 namespace orv::frontend {
 
-// A text to draw in the world: character names and states, world texts.
-struct WorldLabel {
-  glm::vec3 position{0.0f};
-  std::string text;  // may carry rich-text tags
-  glm::vec4 color{1.0f};
-  float worldHeight = 0.0f;  // world units per line; 0: a fixed small size
-  bool above = false;        // sits on top of `position` rather than centred on it
-};
-
-// Draws the live scene's shapes from the main camera, simply lit: one
-// shader, per-vertex normals, a sun and a sky light, fog toward the far clip
-// plane. Characters (objects with an animator and no shape of their own)
-// stand as capsules.
+// Draws a gathered frame from a camera: the sky's gradient with its sun,
+// then the frame's items lit by the sun (with a shadow map) and the sky,
+// fading into the horizon's colour with distance. Translucent items go
+// last, far to near.
 class SceneRenderer {
  public:
   bool init(const Gl& gl, std::string& error);
   void shutdown();
 
-  // Draws into the current framebuffer of `pixels`; returns the labels to
-  // draw over it. Without a camera, only the sky.
-  std::vector<WorldLabel> draw(const engine::Engine& engine, const engine::Camera* camera,
-                               glm::ivec2 pixels);
+  // Draws into the current framebuffer of `pixels`. Without a camera, only
+  // the sky's horizon colour.
+  void draw(const engine::SceneFrame& frame, const engine::Camera* camera, glm::ivec2 pixels);
+
+  // What the last draw did.
+  struct Stats {
+    size_t items = 0;        // in the colour pass
+    size_t shadowItems = 0;  // in the shadow pass
+  };
+  const Stats& stats() const { return stats_; }
 
  private:
-  struct Mesh {
+  struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
   };
-  Mesh upload(const std::vector<float>& vertices, const std::vector<unsigned>& indices);
-  void drawMesh(const Mesh& mesh, const glm::mat4& model, glm::vec4 color);
+  GpuMesh upload(const engine::MeshData& mesh);
+  const GpuMesh& meshOf(const engine::DrawItem& item);
+  void drawShadows(const engine::SceneFrame& frame, const glm::mat4& lightViewProj);
+  void drawSky(const engine::LightSettings& light, const glm::mat4& viewProj, glm::vec3 eye);
 
   const Gl* gl_ = nullptr;
-  GLuint program_ = 0;
-  GLint uViewProj_ = -1, uModel_ = -1, uNormal_ = -1, uColor_ = -1, uEye_ = -1, uFog_ = -1,
-        uSky_ = -1;
-  Mesh box_, sphere_, cylinder_, plane_;
-  glm::mat4 viewProj_{1.0f};
+  GLuint program_ = 0, shadowProgram_ = 0, skyProgram_ = 0;
+  GLuint shadowFbo_ = 0, shadowTexture_ = 0, emptyVao_ = 0;
+  bool shadows_ = false;
+  struct {
+    GLint viewProj = -1, model = -1, normal = -1, color = -1, eye = -1, fog = -1, horizon = -1,
+          sun = -1, sunColor = -1, ambient = -1, ground = -1, light = -1, shadow = -1,
+          shadowStrength = -1, emissive = -1, texel = -1;
+  } u_;
+  GLint uShadowMvp_ = -1;
+  struct {
+    GLint invViewProj = -1, eye = -1, top = -1, horizon = -1, ground = -1, sun = -1, sunColor = -1,
+          sunSize = -1, stars = -1;
+  } sky_;
+  GpuMesh builtin_[6];
+  std::map<std::string, GpuMesh> custom_;
+  Stats stats_;
 };
 
 }  // namespace orv::frontend

@@ -193,8 +193,8 @@ TEST_F(FrontendControls, AFingerOnNoControlReachesTheWorld) {
 }
 
 TEST(FrontendWorldTouch, AFingerPicksWhatTheWindowShowsUnderIt) {
-  // The window shows the camera's right on the screen's right, whatever the
-  // view matrix's handedness; a finger there must pick what is there.
+  // The camera's right is the screen's right: a finger right of the middle
+  // picks what stands to the camera's right, one left of it what stands left.
   TestEngine t;
   t.load(R"({"objects": [
     {"name": "Cam", "tag": "MainCamera", "position": [0, 1, -10], "components": [{"type": "Camera"}]},

@@ -220,7 +220,10 @@ TEST(FrontendWindow, ShowsTheWorldAndTheHudAndWalksByTheStick) {
   const glm::vec3 pause = a.mean(1280 - 27 - 150, 27 + 10, 1280 - 27 - 10, 27 + 97);
   EXPECT_GT(pause.r, 200.0f);
   EXPECT_LT(pause.g, 60.0f);
-  EXPECT_LT(difference(a.mean(1280 - 27 - 150, 27 + 120, 1280 - 27 - 10, 27 + 140), sky), 30.0f)
+  // The sky is a gradient: below the button it matches the sky at its height.
+  EXPECT_LT(difference(a.mean(1280 - 27 - 150, 27 + 120, 1280 - 27 - 10, 27 + 140),
+                       a.mean(600, 27 + 120, 680, 27 + 140)),
+            30.0f)
       << "nothing red below the button";
 
   // Walking forward took the character away from the camera: the figure at

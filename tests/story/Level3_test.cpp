@@ -27,7 +27,7 @@ std::string scriptDroppingAt(int dropX) {
   for (std::string line; std::getline(in, line);)
     if (line.find(" pointer ") == std::string::npos) out << line << "\n";
   out << "29.5 pointer down 960 540\n"
-      << "29.8 pointer drag 1090 540\n"
+      << "29.8 pointer drag 830 540\n"
       << "30.1 pointer drag " << dropX << " 540\n"
       << "30.4 pointer up " << dropX << " 540\n";
   return out.str();
@@ -96,8 +96,8 @@ TEST_P(Level3Barrier, FollowsTheFingerAndClearsTheRoadOnlyOnTheVerge) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Level3, Level3Barrier,
-                         ::testing::Values(DropCase{"OnTheVerge", 1760, true},
-                                           DropCase{"StillOnTheRoad", 1160, false}),
+                         ::testing::Values(DropCase{"OnTheVerge", 160, true},
+                                           DropCase{"StillOnTheRoad", 760, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

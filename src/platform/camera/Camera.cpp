@@ -30,10 +30,20 @@ void Camera::setPose(glm::vec3 worldPosition, glm::quat worldRotation) {
   object().setPositionAndRotation(worldPosition, worldRotation);
 }
 
+glm::mat4 viewFromPose(glm::vec3 position, glm::quat rotation) {
+  const glm::mat3 r = glm::mat3_cast(glm::normalize(rotation));
+  // Rows: right, up and backward in world space.
+  glm::mat4 view(1.0f);
+  for (int axis = 0; axis < 3; ++axis) {
+    const glm::vec3 row = axis == 2 ? -r[2] : r[axis];
+    for (int c = 0; c < 3; ++c) view[c][axis] = row[c];
+    view[3][axis] = -glm::dot(row, position);
+  }
+  return view;
+}
+
 glm::mat4 Camera::viewMatrix() const {
-  const glm::vec3 p = position();
-  const glm::quat q = rotation();
-  return glm::lookAt(p, p + q * glm::vec3(0, 0, 1), q * glm::vec3(0, 1, 0));
+  return viewFromPose(position(), rotation());
 }
 
 glm::mat4 Camera::projectionMatrix() const {

@@ -9,6 +9,11 @@ namespace engine {
 
 // The camera that renders the world: its object's world pose plus a
 // perspective lens. A camera brain on the same object drives it.
+// The view matrix of a camera at a world pose (see Camera::viewMatrix).
+// Scene objects use +X right, +Y up, +Z forward, so the view turns the
+// forward axis round rather than mirroring the right one.
+glm::mat4 viewFromPose(glm::vec3 position, glm::quat rotation);
+
 class Camera : public Component {
  public:
   float fieldOfView = 60.0f;  // vertical, degrees
@@ -24,7 +29,8 @@ class Camera : public Component {
   glm::vec3 forward() const;
   void setPose(glm::vec3 worldPosition, glm::quat worldRotation);
 
-  // Right-handed view looking down the object's +Z (the engine's forward).
+  // World to view space: the camera's right is view +X, its up +Y and its
+  // forward (the object's +Z) view -Z, as the projection expects.
   glm::mat4 viewMatrix() const;
   glm::mat4 projectionMatrix() const;
 

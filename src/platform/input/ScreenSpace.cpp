@@ -10,8 +10,7 @@ namespace engine {
 CameraView CameraView::fromPose(glm::vec3 position, glm::quat rotation, float fov, float aspect,
                                 glm::vec2 screenSize) {
   CameraView v;
-  v.view = glm::lookAt(position, position + rotation * glm::vec3(0, 0, 1),
-                       rotation * glm::vec3(0, 1, 0));
+  v.view = viewFromPose(position, rotation);
   v.fieldOfView = fov;
   v.aspect = aspect;
   v.screenSize = screenSize;

@@ -7,7 +7,6 @@
 #include "platform/Binding.h"
 #include "platform/Engine.h"
 #include "platform/InputScript.h"
-#include "platform/camera/Camera.h"
 #include "platform/input/Pointer.h"
 #include "platform/movement/PlayerInput.h"
 #include "platform/render/AdOverlay.h"
@@ -30,12 +29,6 @@ bool raysAllowed(const SceneObject& object) {
 
 }  // namespace
 
-bool viewMirrorsRight(const Camera& camera) {
-  const glm::vec4 v =
-      camera.viewMatrix() * glm::vec4(camera.position() + camera.object().right(), 1.0f);
-  return v.x < 0.0f;
-}
-
 glm::vec2 TouchControls::stickAxesAt(const UIRect& stick, glm::vec2 point) {
   const float radius = std::min(stick.width, stick.height) * 0.5f;
   if (radius <= 0.0f) return glm::vec2(0.0f);
@@ -43,19 +36,6 @@ glm::vec2 TouchControls::stickAxesAt(const UIRect& stick, glm::vec2 point) {
   const float length = glm::length(axes);
   if (length < kDeadZone) return glm::vec2(0.0f);
   return length > 1.0f ? axes / length : axes;
-}
-
-glm::vec2 TouchControls::worldPoint(glm::vec2 point) const {
-  // The main camera of this engine (Camera::main() asks the current one).
-  const Camera* camera = nullptr;
-  for (Camera* c : engine_.findObjectsOfType<Camera>())
-    if (!camera || c->object().compareTag("MainCamera")) {
-      camera = c;
-      if (c->object().compareTag("MainCamera")) break;
-    }
-  if (camera && viewMirrorsRight(*camera))
-    point.x = engine_.system<PointerSystem>().screenSize().x - point.x;
-  return point;
 }
 
 HudLayout TouchControls::layout() const {
@@ -101,7 +81,7 @@ void TouchControls::fingerDown(int64_t id, glm::vec2 point) {
     f.kind = Kind::World;
     if (!pointerFinger_) {
       pointerFinger_ = id;
-      engine_.system<PointerSystem>().press(worldPoint(point));
+      engine_.system<PointerSystem>().press(point);
     }
     fingers_.push_back(f);
     return;
@@ -141,8 +121,7 @@ void TouchControls::fingerMove(int64_t id, glm::vec2 point) {
   Finger* f = find(id);
   if (!f) return;
   if (f->kind == Kind::Pad && live(*f)) pendingLook_ += (point - f->point) * kPadDegreesPerUnit;
-  if (f->kind == Kind::World && pointerFinger_ == id)
-    engine_.system<PointerSystem>().moveTo(worldPoint(point));
+  if (f->kind == Kind::World && pointerFinger_ == id) engine_.system<PointerSystem>().moveTo(point);
   f->point = point;
 }
 
@@ -155,7 +134,7 @@ void TouchControls::fingerUp(int64_t id, glm::vec2 point) {
   fingers_.erase(it);
   if (f.kind == Kind::World && pointerFinger_ == id) {
     pointerFinger_.reset();
-    engine_.system<PointerSystem>().release(worldPoint(point));
+    engine_.system<PointerSystem>().release(point);
     return;
   }
   if (f.kind == Kind::Ad) {
@@ -174,7 +153,7 @@ void TouchControls::fingerUp(int64_t id, glm::vec2 point) {
 void TouchControls::releaseAll() {
   if (pointerFinger_) {
     const Finger* f = find(*pointerFinger_);
-    engine_.system<PointerSystem>().release(worldPoint(f ? f->point : glm::vec2(0.0f)));
+    engine_.system<PointerSystem>().release(f ? f->point : glm::vec2(0.0f));
     pointerFinger_.reset();
   }
   fingers_.clear();

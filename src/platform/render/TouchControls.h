@@ -12,14 +12,7 @@
 namespace engine {
 
 class Button;
-class Camera;
 class SceneObject;
-
-// Whether the camera's view puts the camera's right (+X of its object) on
-// the screen's left. The window then shows the picture mirrored back, so
-// that "right" on the stick is right on the screen, and mirrors fingers that
-// reach the world the same way.
-bool viewMirrorsRight(const Camera& camera);
 
 // Held keys of a desktop keyboard, as the controls read them.
 struct KeyAxes {
@@ -88,8 +81,6 @@ class TouchControls final : public EngineSystem {
   const Finger* find(int64_t id) const;
   bool live(const Finger& f) const;
   HudLayout layout() const;
-  // A screen point as the world's pointer sees it.
-  glm::vec2 worldPoint(glm::vec2 point) const;
 
   std::vector<Finger> fingers_;
   KeyAxes keys_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/InputScript.h"
+#include "platform/Math.h"
 #include "platform/StateDump.h"
 #include "platform/camera/Camera.h"
 #include "platform/input/Pointer.h"
@@ -81,6 +82,32 @@ TEST(ScreenSpace, ConversionsRoundTripAndMatchTheCameraProjection) {
   engine::screenRay(view, view.screenSize * 0.5f, origin, direction);
   expectNear(origin, cam.position());
   expectNear(direction, cam.forward());
+}
+
+TEST(ScreenSpace, TheCamerasRightAndUpAreTheScreensRightAndUp) {
+  // Turned, tilted and rolled: what stands to the camera's right (+X of its
+  // object) shows right of the middle, what stands above it shows higher.
+  const glm::vec3 poses[] = {{0, 0, 0}, {0, 90, 0}, {30, -140, 0}, {-20, 45, 25}, {0, 180, 170}};
+  for (glm::vec3 euler : poses) {
+    SCOPED_TRACE(testing::Message() << euler.x << "," << euler.y << "," << euler.z);
+    TestEngine e;
+    e.load(
+        R"({"objects": [{"name": "Cam", "position": [4, 2, -3], "components": [{"type": "Camera"}]}]})");
+    e.find("Cam").setRotation(engine::eulerDegrees(euler));
+    const auto& cam = e.component<engine::Camera>("Cam");
+    const CameraView view = CameraView::of(cam);
+    const glm::vec3 ahead = cam.position() + cam.forward() * 10.0f;
+    const glm::vec3 middle = engine::worldToScreen(view, ahead);
+    EXPECT_NEAR(middle.x, 960.0f, 0.1f);
+    EXPECT_NEAR(middle.y, 540.0f, 0.1f);
+    EXPECT_GT(engine::worldToScreen(view, ahead + cam.object().right() * 2.0f).x, 1100.0f);
+    EXPECT_GT(engine::worldToScreen(view, ahead + cam.object().up() * 2.0f).y, 680.0f);
+    // The matrix the window draws with agrees.
+    const glm::vec4 c = cam.projectionMatrix() * cam.viewMatrix() *
+                        glm::vec4(ahead + cam.object().right() * 2.0f, 1.0f);
+    EXPECT_GT(c.x / c.w, 0.1f);
+    EXPECT_GT(c.w, 0.0f);
+  }
 }
 
 TEST(PointerSystem, PressDragAndReleaseReachTheObjectUnderThePointer) {
