@@ -13,6 +13,7 @@ packages=(
   libsdl2-dev libimgui-dev libstb-dev libgl-dev  # the window front end
   libgl1-mesa-dri fonts-dejavu-core     # software OpenGL and the HUD's font
   xvfb xauth                            # window tests and screenshots without a display
+  clang-14 libclang-rt-14-dev           # the fuzzers (fuzz preset)
 )
 
 missing=()

@@ -1,0 +1,22 @@
+// Scene files: any text is a list of problems, never a crash or a hang.
+// Includes resolve against the game's own scenes folder, so the fuzzer can
+// reach the real parts too.
+#include <cstdint>
+#include <string>
+
+#include "platform/Engine.h"
+#include "platform/SceneLoader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static engine::Engine* engine = [] {
+    engine::EngineConfig config;
+    config.sceneDir = ORV_SOURCE_DATA_DIR "/scenes";
+    config.console = false;
+    return new engine::Engine(config);
+  }();
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const auto problems = engine::SceneLoader::validateText(*engine, text, "fuzz.json");
+  for (const auto& p : problems)
+    if (p.file.empty() || p.message.empty()) __builtin_trap();  // every problem names both
+  return 0;
+}
