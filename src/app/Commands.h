@@ -14,5 +14,9 @@ int runWindow(const RunOptions& options, const PlayOptions& play);
 // `reportUnused` also lists the game's component types that none of the
 // files places (and fails when there is one).
 int runValidate(const std::vector<std::string>& paths, bool reportUnused);
+// The component types with their fields, operations and scene events.
+int runTypes(bool json);
+// A JSON Schema of scene files, for editors.
+int runSchema();
 
 }  // namespace orv

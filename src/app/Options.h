@@ -27,7 +27,13 @@ struct RunOptions {
 
   // The game's content folder (ads config, input scripts): the parent of the
   // scenes folder.
-  std::filesystem::path contentDir() const { return scenesDir.parent_path(); }
+  // "data/scenes/" names the same folder as "data/scenes".
+  std::filesystem::path contentDir() const {
+    std::filesystem::path dir = scenesDir.lexically_normal();
+    if (dir.filename().empty() && dir.has_parent_path()) dir = dir.parent_path();
+    if (dir == ".") return "..";
+    return dir.parent_path();
+  }
 };
 
 // ./data/scenes when run from a checkout, else the source tree's.

@@ -73,6 +73,10 @@ void addRunOptions(CLI::App& cmd, RunOptions& o, bool sceneRequired) {
 
 void finishRunOptions(RunOptions& o) {
   if (o.scenesDir.empty()) o.scenesDir = defaultScenesDir();
+  // A trailing slash would put the content folder inside the scenes folder.
+  o.scenesDir = o.scenesDir.lexically_normal();
+  if (o.scenesDir.filename().empty() && o.scenesDir.has_relative_path())
+    o.scenesDir = o.scenesDir.parent_path();
   if (o.dataDir.empty()) o.dataDir = engine::Settings::defaultDataDir();
 }
 
@@ -119,12 +123,21 @@ int run(int argc, char** argv) {
   validate->add_flag("--unused", unused,
                      "Also list the game's component types that none of the scene files uses");
 
+  bool typesJson = false;
+  auto* types = app.add_subcommand(
+      "types",
+      "List the component types: fields (kind, required or state, default), operations, "
+      "scene events");
+  types->add_flag("--json", typesJson, "The same as JSON data");
+  auto* schema = app.add_subcommand("schema", "Print a JSON Schema of scene files (for editors)");
+
   // Named here: the parser would only say that a command is missing.
   const std::string first = argc > 1 ? argv[1] : "";
   if (!first.empty() && first[0] != '-' && first != "run" && first != "play" &&
-      first != "validate") {
+      first != "validate" && first != "types" && first != "schema") {
     std::fprintf(stderr,
-                 "orv: unknown command \"%s\" (commands: run, play, validate; see orv --help)\n",
+                 "orv: unknown command \"%s\" (commands: run, play, validate, types, schema; see "
+                 "orv --help)\n",
                  argv[1]);
     return kExitUsage;
   }
@@ -167,6 +180,8 @@ int run(int argc, char** argv) {
     }
     return runWindow(playOptions, window);
   }
+  if (types->parsed()) return runTypes(typesJson);
+  if (schema->parsed()) return runSchema();
   if (paths.empty()) paths.push_back(defaultScenesDir().string());
   return runValidate(paths, unused);
 }

@@ -4,8 +4,8 @@
 #include "platform/Reflection.h"
 
 ENGINE_COMPONENT(FbAnalytics, "FbAnalytics") {
-  t.field("dependencyStatus", &FbAnalytics::dependencyStatus)
-      .field("sdkInitialized", &FbAnalytics::sdkInitialized);
+  t.state("dependencyStatus", &FbAnalytics::dependencyStatus)
+      .state("sdkInitialized", &FbAnalytics::sdkInitialized);
   t.op("LogEvent", &FbAnalytics::LogEvent).op("InitializeSdk", &FbAnalytics::InitializeSdk);
 }
 

@@ -13,8 +13,8 @@ void LevelClass::fields(engine::RecordFields<LevelClass>& f) {
 
 ENGINE_COMPONENT(LevelManager, "LevelManager") {
   t.field("levels", &LevelManager::levels)
-      .field("player", &LevelManager::player)
-      .field("selectedLevel", &LevelManager::selectedLevel);
+      .state("player", &LevelManager::player)
+      .state("selectedLevel", &LevelManager::selectedLevel);
   t.op("Init", &LevelManager::Init)
       .op("LoadSelectedLevel", &LevelManager::LoadSelectedLevel)
       .op("AlignPlayer", &LevelManager::AlignPlayer)

@@ -30,7 +30,13 @@ engine::Sequence LoadOrvController::LoadControllerAsync() {
   // The level needs the player from that scene: a slow load holds the start
   // back until it has landed.
   if (!load->done) co_await engine::waitUntil([load] { return load->done; });
-  LevelManager::Instance()->Init();
+  // Without the player there is no level to start; the overlay still goes,
+  // so that the HUD stays usable (home, restart).
+  if (load->failed)
+    engine().log().error("LoadOrvController: the player scene \"OrvController\" did not load (" +
+                         load->error + "); no level starts");
+  else
+    engine().guard(this, "LevelManager.Init", [] { LevelManager::Instance()->Init(); });
   LoadingState(false);
 }
 
@@ -40,11 +46,16 @@ void LoadOrvController::LoadingState(bool state) {
 
 void LoadOrvController::BGM() {
   if (Testing) return;
-  // The menu music may be absent (the gameplay scene started on its own):
-  // that is reported once and the bootstrap goes on.
-  engine().guard(this, "BGM", [this] {
-    engine::SceneObject* bgm = engine().findWithTag("BGM");
-    if (!bgm) throw engine::MissingReference("no active object tagged \"BGM\" to silence");
+  engine::SceneObject* bgm = engine().findWithTag("BGM");
+  if (!bgm) {
+    // The gameplay scene started on its own (a development run): no menu
+    // music to silence.
+    engine().log().warning(
+        "LoadOrvController: no menu music to silence (no active object tagged "
+        "\"BGM\"; the gameplay scene started on its own)");
+    return;
+  }
+  engine().guard(this, "BGM", [this, bgm] {
     auto* source = bgm->getComponent<engine::AudioSource>();
     if (!source)
       throw engine::MissingReference(bgm->path() + " is tagged \"BGM\" but has no AudioSource");

@@ -15,8 +15,8 @@ ENGINE_COMPONENT(Archery, "Archery") {
       .field("arrowTween", &Archery::arrowTween)
       .field("hitText", throwMember<Archery>(&ThrowGame::hitText), Need::Required)
       .field("missText", throwMember<Archery>(&ThrowGame::missText), Need::Required)
-      .field("hitcounter", throwMember<Archery>(&Archery::hitcounter))
-      .field("misscounter", throwMember<Archery>(&Archery::misscounter))
+      .state("hitcounter", throwMember<Archery>(&Archery::hitcounter))
+      .state("misscounter", throwMember<Archery>(&Archery::misscounter))
       .field("OnWin", throwMember<Archery>(&ThrowGame::OnWin))
       .field("OnLose", throwMember<Archery>(&ThrowGame::OnLose));
   t.op("ShootArrow", &Archery::ShootArrow)

@@ -34,9 +34,9 @@ ENGINE_COMPONENT(BasketBall, "BasketBall") {
       .field("pointerTween", throwMember<BasketBall>(&ThrowGame::pointerTween), Need::Required)
       .field("hitText", throwMember<BasketBall>(&ThrowGame::hitText), Need::Required)
       .field("missText", throwMember<BasketBall>(&ThrowGame::missText), Need::Required)
-      .field("hitcounter", throwMember<BasketBall>(&BasketBall::hitcounter))
-      .field("misscounter", throwMember<BasketBall>(&BasketBall::misscounter))
-      .field("basketBallRef", &BasketBall::basketBallRef)
+      .state("hitcounter", throwMember<BasketBall>(&BasketBall::hitcounter))
+      .state("misscounter", throwMember<BasketBall>(&BasketBall::misscounter))
+      .state("basketBallRef", &BasketBall::basketBallRef)
       .field("OnWin", throwMember<BasketBall>(&ThrowGame::OnWin))
       .field("OnLose", throwMember<BasketBall>(&ThrowGame::OnLose));
   t.op("ThrowBasketBall", &BasketBall::ThrowBasketBall)

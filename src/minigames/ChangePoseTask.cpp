@@ -103,8 +103,8 @@ void ChangePoseTask::TakePhoto() {
 
 ENGINE_COMPONENT(ChangePoseTask, "ChangePoseTask") {
   using engine::Need;
-  t.field("num", &ChangePoseTask::num)
-      .field("poseCount", &ChangePoseTask::poseCount)
+  t.state("num", &ChangePoseTask::num)
+      .state("poseCount", &ChangePoseTask::poseCount)
       .field("PoseButtons", &ChangePoseTask::PoseButtons)
       .field("confirmPoseBtn", &ChangePoseTask::confirmPoseBtn, Need::Required)
       .field("takePhotoBtn", &ChangePoseTask::takePhotoBtn, Need::Required)

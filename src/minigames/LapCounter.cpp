@@ -43,7 +43,7 @@ void LapCounter::RaceLose() {
 ENGINE_COMPONENT(LapCounter, "LapCounter") {
   t.field("counter", &LapCounter::counter)
       .field("hudCounter", &LapCounter::hudCounter)
-      .field("LapIndex", &LapCounter::LapIndex)
+      .state("LapIndex", &LapCounter::LapIndex)
       .field("OnWin", &LapCounter::OnWin)
       .field("OnLose", &LapCounter::OnLose);
   t.op("LapComplete", &LapCounter::LapComplete)

@@ -20,6 +20,10 @@ bool bindOperation(Object& target, const std::string& op, BoundOp& out, std::str
       out.invoke = [](Object& o, const Value& v) {
         static_cast<SceneObject&>(o).setActive(std::get<bool>(v));
       };
+      out.args = {ArgKind::Bool};
+      out.invokeAll = [inv = out.invoke](Object& o, const std::vector<Value>& v) {
+        inv(o, v.at(0));
+      };
       return true;
     }
     for (auto& c : so->components()) {
@@ -29,6 +33,8 @@ bool bindOperation(Object& target, const std::string& op, BoundOp& out, std::str
         out.arg = info->arg;
         out.argType = info->argType;
         out.invoke = info->invoke;
+        out.args = info->args;
+        out.invokeAll = info->invokeAll;
         return true;
       }
     }
@@ -42,12 +48,18 @@ bool bindOperation(Object& target, const std::string& op, BoundOp& out, std::str
       out.invoke = [](Object& o, const Value& v) {
         static_cast<Component&>(o).setEnabled(std::get<bool>(v));
       };
+      out.args = {ArgKind::Bool};
+      out.invokeAll = [inv = out.invoke](Object& o, const std::vector<Value>& v) {
+        inv(o, v.at(0));
+      };
       return true;
     }
     if (const OpInfo* info = comp->type().findOp(op, authored)) {
       out.arg = info->arg;
       out.argType = info->argType;
       out.invoke = info->invoke;
+      out.args = info->args;
+      out.invokeAll = info->invokeAll;
       return true;
     }
     error = comp->typeName() + " has no operation " + op;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "platform/Ref.h"
 #include "platform/Value.h"
@@ -20,6 +21,9 @@ struct BoundOp {
   ArgKind arg = ArgKind::None;
   const std::type_info* argType = nullptr;  // component type of an object argument
   std::function<void(Object&, const Value&)> invoke;
+  // Every argument kind (empty for none); more than one only from scripts.
+  std::vector<ArgKind> args;
+  std::function<void(Object&, const std::vector<Value>&)> invokeAll;
 };
 
 // A scene object target offers its built-in SetActive(bool), else the

@@ -14,6 +14,21 @@ namespace engine {
 
 std::string jsonTypeName(const Json& j);
 
+// What a field's value looks like, for the type catalogue and the scene
+// schema: {"kind": "bool" | "integer" | "number" | "text" | "vector" |
+// "rotation" | "name" | "array" | "record" | "reference" | "scene event" |
+// "any", ...details}. Codecs without a description read as "any".
+template <class T>
+Json describeValue() {
+  if constexpr (requires { Codec<T>::describe(); })
+    return Codec<T>::describe();
+  else
+    return Json{{"kind", "any"}};
+}
+
+// The registered name of a component type, "object" for scene objects.
+std::string referenceTargetName(const std::type_info& type);
+
 template <class T>
 struct PlainCodec {
   static void bindSite(T&, const RefSite&) {}
@@ -28,6 +43,7 @@ struct Codec<bool> : PlainCodec<bool> {
     v = j.get<bool>();
   }
   static Json write(bool v) { return v; }
+  static Json describe() { return {{"kind", "bool"}}; }
 };
 
 template <class T>
@@ -46,6 +62,11 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
                                : static_cast<T>(j.get<int64_t>());
   }
   static Json write(T v) { return v; }
+  static Json describe() {
+    return {{"kind", "integer"},
+            {"min", static_cast<long long>(std::numeric_limits<T>::min())},
+            {"max", static_cast<long long>(std::numeric_limits<T>::max())}};
+  }
 };
 
 template <class T>
@@ -57,6 +78,7 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> : PlainCodec<T> {
     v = static_cast<T>(d);
   }
   static Json write(T v) { return v; }
+  static Json describe() { return {{"kind", "number"}}; }
 };
 
 template <>
@@ -66,6 +88,7 @@ struct Codec<std::string> : PlainCodec<std::string> {
     v = j.get<std::string>();
   }
   static Json write(const std::string& v) { return v; }
+  static Json describe() { return {{"kind", "text"}}; }
 };
 
 bool readFloats(const Json& j, float* out, size_t n, FieldReader& r);
@@ -83,6 +106,7 @@ struct Codec<glm::vec<N, float, glm::defaultp>> : PlainCodec<glm::vec<N, float, 
     for (glm::length_t i = 0; i < N; ++i) a.push_back(v[i]);
     return a;
   }
+  static Json describe() { return {{"kind", "vector"}, {"size", N}}; }
 };
 
 // Rotations are authored as Euler angles in degrees [x, y, z].
@@ -90,6 +114,7 @@ template <>
 struct Codec<glm::quat> : PlainCodec<glm::quat> {
   static void read(const Json& j, glm::quat& q, FieldReader& r);
   static Json write(const glm::quat& q);
+  static Json describe() { return {{"kind", "rotation"}}; }
 };
 
 template <class T>
@@ -110,6 +135,7 @@ struct Codec<std::vector<T>> {
     for (const auto& e : v) a.push_back(Codec<T>::write(e));
     return a;
   }
+  static Json describe() { return {{"kind", "array"}, {"of", describeValue<T>()}}; }
   static bool isEmpty(const std::vector<T>&) { return false; }
   static void bindSite(std::vector<T>&, const RefSite&) {}
   static void remap(std::vector<T>& v, const RefRemap& m) {
@@ -140,6 +166,7 @@ struct Codec<Ref<T>> {
     });
   }
   static Json write(const Ref<T>& v) { return v ? Json(pathOf(v.get())) : Json(nullptr); }
+  static Json describe() { return {{"kind", "reference"}, {"to", referenceTargetName(typeid(T))}}; }
   static bool isEmpty(const Ref<T>& v) { return !v; }
   static void bindSite(Ref<T>& v, const RefSite& site) {
     if (!v.site()) v.setSite(site);
@@ -155,6 +182,7 @@ struct Codec<T> {
     readFields(recordFields<T>(), &v, j, r, "record");
   }
   static Json write(const T& v) { return writeFields(recordFields<T>(), &v); }
+  static Json describe() { return describeRecord(recordFields<T>(), Codec<T>::write(T{})); }
   static bool isEmpty(const T&) { return false; }
   static void bindSite(T&, const RefSite&) {}
   static void remap(T& v, const RefRemap& m) {
@@ -185,12 +213,18 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> : PlainCodec<E> {
       if (value == v) return name;
     return static_cast<int>(v);
   }
+  static Json describe() {
+    Json names = Json::array();
+    for (auto& [value, name] : EnumNames<E>::values) names.push_back(name);
+    return {{"kind", "name"}, {"values", names}};
+  }
 };
 
 template <>
 struct Codec<SceneEvent> {
   static void read(const Json& j, SceneEvent& e, FieldReader& r);
   static Json write(const SceneEvent& e);
+  static Json describe() { return {{"kind", "scene event"}}; }
   static bool isEmpty(const SceneEvent&) { return false; }
   static void bindSite(SceneEvent&, const RefSite&) {}
   static void remap(SceneEvent& e, const RefRemap& m);

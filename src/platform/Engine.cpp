@@ -655,8 +655,11 @@ Scene& Engine::loadSceneFromText(const std::string& name, const std::string& tex
 void Engine::insertScene(std::unique_ptr<Scene> scene, LoadMode mode) {
   // In load order: a scene's teardown may still call into the managers of the
   // scenes it loaded on top of itself.
-  if (mode == LoadMode::Single)
+  if (mode == LoadMode::Single) {
     while (!scenes_.empty()) unloadScene(*scenes_.front());
+    // A replayed level reports its data errors again; the set stays small.
+    reported_.clear();
+  }
   settings_->save();
   scene->handle_ = nextSceneHandle_++;
   Scene& ref = *scene;

@@ -1,15 +1,19 @@
 #include "platform/InputScript.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 
 #include "platform/Binding.h"
 #include "platform/Engine.h"
 #include "platform/Reflection.h"
+#include "platform/SceneEvent.h"
+#include "platform/StateDump.h"
 
 namespace engine {
 
@@ -18,6 +22,11 @@ namespace {
 std::map<std::string, InputScript::Factory>& registry() {
   static std::map<std::string, InputScript::Factory> commands;
   return commands;
+}
+
+std::map<std::string, std::string>& usages() {
+  static std::map<std::string, std::string> texts;
+  return texts;
 }
 
 // Slack for real time summed from fixed steps (60 × 1/60 falls short of 1).
@@ -41,8 +50,14 @@ std::string joined(const std::vector<std::string>& words) {
 
 }  // namespace
 
-void InputScript::registerCommand(std::string verb, Factory factory) {
+void InputScript::registerCommand(std::string verb, Factory factory, std::string usage) {
+  if (!usage.empty()) usages()[verb] = std::move(usage);
   registry()[std::move(verb)] = std::move(factory);
+}
+
+std::string InputScript::usageOf(const std::string& verb) {
+  auto it = usages().find(verb);
+  return it == usages().end() ? std::string() : it->second;
 }
 
 bool InputScript::hasCommand(const std::string& verb) {
@@ -154,12 +169,42 @@ InputScript InputScript::load(const std::filesystem::path& file) {
 
 // ---- the system -------------------------------------------------------------
 
+// The texts that `expect log` lines wait for, and which of them a log line
+// has held. Lines may come from service threads.
+struct InputScriptSystem::LogWatch {
+  std::mutex mutex;
+  std::map<std::string, bool> seen;
+};
+
 void InputScriptSystem::setScript(InputScript script) {
   script_ = std::move(script);
   done_.assign(script_.entries().size(), false);
   applied_ = 0;
   quit_ = false;
+  failure_.clear();
   startRealtime_ = engine_.time().realtime;
+  bool firstWatch = !watch_;
+  if (firstWatch) watch_ = std::make_shared<LogWatch>();
+  {
+    std::lock_guard lock(watch_->mutex);
+    watch_->seen.clear();
+    for (auto& e : script_.entries())
+      if (e.verb == "expect" && e.args.size() == 2 && e.args[0] == "log")
+        watch_->seen[e.args[1]] = false;
+  }
+  if (firstWatch)
+    engine_.log().addSink([watch = watch_](LogLevel, const std::string& line) {
+      std::lock_guard lock(watch->mutex);
+      for (auto& [text, seen] : watch->seen)
+        if (!seen && line.find(text) != std::string::npos) seen = true;
+    });
+}
+
+bool InputScriptSystem::logSeen(const std::string& text) const {
+  if (!watch_) return false;
+  std::lock_guard lock(watch_->mutex);
+  auto it = watch_->seen.find(text);
+  return it != watch_->seen.end() && it->second;
 }
 
 void InputScriptSystem::beforeUpdate() {
@@ -172,6 +217,10 @@ void InputScriptSystem::beforeUpdate() {
     ++applied_;
     try {
       entries[i].action(engine_);
+    } catch (const ExpectationFailed& e) {
+      failure_ = script_.file() + ":" + std::to_string(entries[i].line) + ": " + e.what();
+      engine_.log().error("expect failed: " + failure_);
+      quit_ = true;
     } catch (const std::exception& e) {
       engine_.log().warning("input: line " + std::to_string(entries[i].line) + ": " + e.what());
     }
@@ -182,7 +231,8 @@ nlohmann::json InputScriptSystem::state() const {
   return {{"file", script_.file()},
           {"lines", script_.entries().size()},
           {"applied", applied_},
-          {"quit", quit_}};
+          {"quit", quit_},
+          {"failure", failure_.empty() ? nlohmann::json(nullptr) : nlohmann::json(failure_)}};
 }
 
 // ---- core verbs -------------------------------------------------------------
@@ -221,11 +271,14 @@ std::set<ArgKind> possibleKinds(const std::string& path, const std::string& op,
   return kinds;
 }
 
+Action makeCallMany(const Args& args, std::string& error);
+
 Action makeCall(const Args& args, std::string& error) {
-  if (args.size() < 2 || args.size() > 3) {
-    error = "takes PATH OP [ARG]";
+  if (args.size() < 2) {
+    error = "takes PATH OP [ARG...]";
     return {};
   }
+  if (args.size() > 3) return makeCallMany(args, error);
   const std::string path = args[0], op = args[1];
   const bool hasArg = args.size() == 3;
   const std::string argText = hasArg ? args[2] : std::string();
@@ -286,6 +339,268 @@ Action makeCall(const Args& args, std::string& error) {
   };
 }
 
+// The operations named `op` of `arity` arguments that targets written as
+// `path` may offer (a ":Type" suffix narrows them to that type's).
+std::vector<const OpInfo*> opsOfArity(const std::string& path, const std::string& op,
+                                      size_t arity) {
+  std::vector<const OpInfo*> out;
+  auto colon = path.rfind(':');
+  const TypeInfo* type =
+      colon == std::string::npos ? nullptr : TypeRegistry::instance().find(path.substr(colon + 1));
+  for (const TypeInfo* t : TypeRegistry::instance().all())
+    if (!type || t == type)
+      for (auto& o : t->ops)
+        if (o.name == op && o.args.size() == arity) out.push_back(&o);
+  return out;
+}
+
+bool argsFit(const OpInfo& o, const Args& texts, std::string& why) {
+  for (size_t i = 0; i < texts.size(); ++i) {
+    Value probe;
+    if (o.args[i] != ArgKind::Object && !parseArgText(o.args[i], texts[i], probe, why)) {
+      why = "operation " + o.name + ", argument " + std::to_string(i + 1) + ": " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+// `call PATH OP A B ...`: operations of several arguments, which scene
+// events cannot wire.
+Action makeCallMany(const Args& args, std::string& error) {
+  const std::string path = args[0], op = args[1];
+  const Args texts(args.begin() + 2, args.end());
+  const auto candidates = opsOfArity(path, op, texts.size());
+  if (candidates.empty()) {
+    error = "no operation " + op + " takes " + std::to_string(texts.size()) + " arguments";
+    return {};
+  }
+  bool fits = false;
+  for (const OpInfo* o : candidates) fits |= argsFit(*o, texts, error);
+  if (!fits) return {};
+  error.clear();
+  return [path, op, texts](Engine& engine) {
+    std::string err;
+    Object* target = findByPath(engine, path, err);
+    if (!target) miss("call: " + err);
+    Component* component = dynamic_cast<Component*>(target);
+    const OpInfo* info = nullptr;
+    auto pick = [&](Component& c) {
+      for (auto& o : c.type().ops)
+        if (o.name == op && o.args.size() == texts.size()) return &o;
+      return static_cast<const OpInfo*>(nullptr);
+    };
+    if (component) {
+      info = pick(*component);
+    } else if (auto* so = dynamic_cast<SceneObject*>(target)) {
+      for (auto& c : so->components())
+        if (c->alive() && (info = pick(*c))) {
+          component = c.get();
+          break;
+        }
+    }
+    if (!info)
+      miss("call: \"" + path + "\" has no operation " + op + " of " + std::to_string(texts.size()) +
+           " arguments");
+    std::vector<Value> values(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (info->args[i] == ArgKind::Object) {
+        Object* o = findByPath(engine, texts[i], err);
+        if (!o) miss("call: argument " + std::to_string(i + 1) + ": " + err);
+        values[i] = Ref<Object>(o);
+      } else if (!parseArgText(info->args[i], texts[i], values[i], err)) {
+        miss("call: operation " + op + ", argument " + std::to_string(i + 1) + ": " + err);
+      }
+    }
+    engine.guard(component, ("input call " + op).c_str(),
+                 [&] { info->invokeAll(*component, values); });
+  };
+}
+
+// ---- set and expect -----------------------------------------------------------
+
+// A value written in a script: JSON when it reads as JSON (3, true, [1, 2, 3],
+// null, "text"), else the word itself as a text.
+Json scriptValue(const std::string& word) {
+  try {
+    return Json::parse(word);
+  } catch (const Json::parse_error&) {
+    return word;
+  }
+}
+
+// Reads one field as scene data would, outside a scene file. References are
+// looked up among the loaded scenes (or not at all, before the run).
+class ScriptFieldReader final : public FieldReader {
+ public:
+  explicit ScriptFieldReader(Engine* engine) : engine_(engine) {}
+  std::vector<std::string> problems;
+
+  void error(const std::string& message) override {
+    problems.push_back(place() + (place().empty() ? "" : ": ") + message);
+  }
+  void resolve(const std::string& path, const std::type_info*,
+               std::function<void(Object*)> done) override {
+    if (!engine_) return;  // checked when the line runs
+    std::string why;
+    Object* o = findByPath(*engine_, path, why);
+    if (!o) error(why);
+    done(o);
+  }
+  RefSite site() const override { return {}; }
+  void push(const std::string& part) override { parts_.push_back(part); }
+  void pop() override { parts_.pop_back(); }
+  void bindEvent(SceneEvent&, const Json&) override {
+    error("a scene event is wired in scene files, not set by a script");
+  }
+
+ private:
+  std::string place() const {
+    std::string s;
+    for (auto& p : parts_) s += (s.empty() || p.front() == '[' ? "" : ".") + p;
+    return s;
+  }
+  Engine* engine_;
+  std::vector<std::string> parts_;
+};
+
+// "PATH:Type" of a registered type, and its field; refuses run-time state
+// unless `stateToo`.
+const FieldInfo* fieldOf(const std::string& path, const std::string& field, bool stateToo,
+                         const TypeInfo*& type, std::string& error) {
+  auto colon = path.rfind(':');
+  type =
+      colon == std::string::npos ? nullptr : TypeRegistry::instance().find(path.substr(colon + 1));
+  if (!type) {
+    error = "takes PATH:Type FIELD VALUE (a component path, with its type)";
+    return nullptr;
+  }
+  const FieldInfo* f = type->findField(field);
+  if (!f) {
+    error = type->name + " has no field " + field;
+    return nullptr;
+  }
+  if (f->state && !stateToo) {
+    error = type->name + "." + field + ": " + kStateFieldRefusal;
+    return nullptr;
+  }
+  return f;
+}
+
+Action makeSet(const Args& args, std::string& error) {
+  if (args.size() != 3) {
+    error = "takes PATH:Type FIELD VALUE";
+    return {};
+  }
+  const TypeInfo* type = nullptr;
+  const FieldInfo* f = fieldOf(args[0], args[1], false, type, error);
+  if (!f) return {};
+  const Json value = scriptValue(args[2]);
+  // The value goes through the field's own reading now, on a fresh
+  // component, so that a bad line is refused before the run.
+  {
+    auto probe = type->create();
+    ScriptFieldReader reader(nullptr);
+    f->read(probe.get(), value, reader);
+    if (!reader.problems.empty()) {
+      error = type->name + "." + f->name + ": " + reader.problems.front();
+      return {};
+    }
+  }
+  const std::string path = args[0];
+  const std::string typeName = type->name;
+  const std::string fieldName = f->name;
+  return [path, typeName, fieldName, value](Engine& engine) {
+    std::string err;
+    auto* c = dynamic_cast<Component*>(findByPath(engine, path, err));
+    if (!c) miss("set: " + (err.empty() ? "\"" + path + "\" is not a component" : err));
+    const FieldInfo* field = c->type().findField(fieldName);
+    // References are resolved on a fresh component first: a value that does
+    // not resolve changes nothing.
+    auto probe = c->type().create();
+    ScriptFieldReader check(&engine);
+    field->read(probe.get(), value, check);
+    if (!check.problems.empty())
+      miss("set: " + typeName + "." + fieldName + ": " + check.problems.front());
+    ScriptFieldReader reader(&engine);
+    field->read(c, value, reader);
+    field->bindSite(c, {c->object().path(), typeName, fieldName});
+  };
+}
+
+// Numbers match to 1/10000 (the state dump's rounding), the rest exactly.
+bool sameValue(const Json& expected, const Json& actual) {
+  if (expected.is_number() && actual.is_number()) {
+    const double a = expected.get<double>(), b = actual.get<double>();
+    return std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(a));
+  }
+  if (expected.is_array() && actual.is_array()) {
+    if (expected.size() != actual.size()) return false;
+    for (size_t i = 0; i < expected.size(); ++i)
+      if (!sameValue(expected[i], actual[i])) return false;
+    return true;
+  }
+  if (expected.is_object() && actual.is_object()) {
+    if (expected.size() != actual.size()) return false;
+    for (auto& [k, v] : expected.items())
+      if (!actual.contains(k) || !sameValue(v, actual[k])) return false;
+    return true;
+  }
+  return expected == actual;
+}
+
+bool isObjectKey(const std::string& key) {
+  static const std::set<std::string> keys = {
+      "name",          "path",     "tag",           "activeSelf", "activeInHierarchy",
+      "localPosition", "position", "localRotation", "rotation",   "localScale"};
+  return keys.count(key) > 0;
+}
+
+Action makeExpect(const Args& args, std::string& error) {
+  if (args.size() == 2 && args[0] == "log") {
+    const std::string text = args[1];
+    return [text](Engine& engine) {
+      if (!engine.system<InputScriptSystem>().logSeen(text))
+        throw ExpectationFailed("log: expected a line holding \"" + text + "\", none so far");
+    };
+  }
+  if (args.size() != 3) {
+    error = "takes PATH[:Type] FIELD VALUE, or log \"TEXT\"";
+    return {};
+  }
+  const std::string path = args[0], field = args[1];
+  const Json expected = scriptValue(args[2]);
+  const bool onObject = !isObjectKey(field) ? false : [&] {
+    auto colon = path.rfind(':');
+    return colon == std::string::npos || !TypeRegistry::instance().find(path.substr(colon + 1));
+  }();
+  if (!onObject) {
+    const TypeInfo* type = nullptr;
+    if (!fieldOf(path, field, true, type, error)) {
+      if (!type)
+        error = "takes PATH:Type FIELD VALUE, or PATH " + field + " VALUE for the object's own";
+      return {};
+    }
+  }
+  return [path, field, expected, onObject](Engine& engine) {
+    std::string err;
+    Object* target = findByPath(engine, path, err);
+    if (!target) throw ExpectationFailed(path + ": " + err);
+    Json actual;
+    if (onObject) {
+      SceneObject* o = asSceneObject(target);
+      actual = dumpObject(*o)[field];
+    } else {
+      auto* c = dynamic_cast<Component*>(target);
+      if (!c) throw ExpectationFailed(path + " is not a component");
+      actual = c->type().findField(field)->write(c);
+    }
+    if (!sameValue(expected, actual))
+      throw ExpectationFailed(path + " " + field + ": expected " + expected.dump() + ", got " +
+                              actual.dump());
+  };
+}
+
 Action makePut(const Args& args, std::string& error) {
   if (args.size() != 4) {
     error = "takes PATH X Y Z";
@@ -339,11 +654,18 @@ Action makeQuit(const Args& args, std::string& error) {
 }
 
 [[maybe_unused]] const bool kCoreVerbs = [] {
-  InputScript::registerCommand("call", makeCall);
-  InputScript::registerCommand("put", makePut);
-  InputScript::registerCommand("timescale", makeTimescale);
-  InputScript::registerCommand("log", makeLog);
-  InputScript::registerCommand("quit", makeQuit);
+  InputScript::registerCommand(
+      "call", makeCall,
+      "PATH OP [ARG...]  calls an operation (as a scene event would; several arguments too)");
+  InputScript::registerCommand("set", makeSet,
+                               "PATH:Type FIELD VALUE  sets a field, checked as scene data is");
+  InputScript::registerCommand("expect", makeExpect,
+                               "PATH[:Type] FIELD VALUE | log \"TEXT\"  stops the run with exit 1 "
+                               "when the state (or the log so far) differs");
+  InputScript::registerCommand("put", makePut, "PATH X Y Z  sets an object's world position");
+  InputScript::registerCommand("timescale", makeTimescale, "S  sets the time scale (0 pauses)");
+  InputScript::registerCommand("log", makeLog, "TEXT...  writes a marker line to the log");
+  InputScript::registerCommand("quit", makeQuit, "  ends the run after this frame");
   return true;
 }();
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +15,13 @@ class Engine;
 
 // A script refused before the run; what() is "file:line: message".
 class InputScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Thrown by an action whose expectation does not hold: the run stops and
+// fails (exit 1) with the message as a one-line diff.
+class ExpectationFailed : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -33,9 +41,11 @@ class InputScript {
 
   // Safe during static initialisation. A later registration of the same verb
   // replaces the earlier one.
-  static void registerCommand(std::string verb, Factory factory);
+  // `usage` is one line for `orv run --help`: "ARGS  what it does".
+  static void registerCommand(std::string verb, Factory factory, std::string usage = {});
   static bool hasCommand(const std::string& verb);
   static std::vector<std::string> commands();  // sorted
+  static std::string usageOf(const std::string& verb);
 
   struct Entry {
     double time = 0;  // real seconds since the run started
@@ -88,12 +98,24 @@ class InputScriptSystem final : public EngineSystem {
   void requestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
 
+  // The first expectation that failed ("file:line: what differs"); the run
+  // has been asked to stop.
+  bool failed() const { return !failure_.empty(); }
+  const std::string& failure() const { return failure_; }
+
+  // Whether a line holding `text` has been logged since the script was set
+  // (only texts that the script's `expect log` lines name are watched).
+  bool logSeen(const std::string& text) const;
+
  private:
+  struct LogWatch;
   InputScript script_;
   std::vector<bool> done_;
   size_t applied_ = 0;
   double startRealtime_ = 0;
   bool quit_ = false;
+  std::string failure_;
+  std::shared_ptr<LogWatch> watch_;
 };
 
 }  // namespace engine

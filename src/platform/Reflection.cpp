@@ -1,5 +1,8 @@
 #include "platform/Reflection.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <glm/gtx/euler_angles.hpp>
 
 #include "platform/Component.h"
@@ -17,9 +20,15 @@ std::string RefSite::describe() const {
   return s;
 }
 
-void throwMissingReference(const RefSite* site, const char* /*typeName*/) {
+void throwMissingReference(const RefSite* site, const char* typeName) {
   if (site) throw MissingReference("missing reference " + site->describe());
-  throw MissingReference("missing reference (set by code)");
+  std::string type = typeName ? typeName : "?";
+  int status = -1;
+  if (char* plain = abi::__cxa_demangle(type.c_str(), nullptr, nullptr, &status)) {
+    if (status == 0) type = plain;
+    std::free(plain);
+  }
+  throw MissingReference("missing reference to a " + type + " (held by code, not scene data)");
 }
 
 // ---- values -----------------------------------------------------------------
@@ -161,6 +170,8 @@ void readFields(const std::vector<FieldInfo>& fields, void* target, const Json& 
     r.push(key);
     if (!f)
       r.error("unknown field");
+    else if (f->state)
+      r.error(kStateFieldRefusal);
     else
       f->read(target, value, r);
     r.pop();
@@ -171,6 +182,26 @@ Json writeFields(const std::vector<FieldInfo>& fields, const void* target) {
   Json out = Json::object();
   for (auto& f : fields) out[f.name] = f.write(target);
   return out;
+}
+
+Json describeFields(const std::vector<FieldInfo>& fields, const Json& defaults) {
+  Json list = Json::array();
+  for (auto& f : fields) {
+    Json d = {{"name", f.name},
+              {"value", f.describe ? f.describe() : Json{{"kind", "any"}}},
+              {"required", f.required},
+              {"state", f.state}};
+    if (defaults.is_object() && defaults.contains(f.name)) d["default"] = defaults[f.name];
+    list.push_back(std::move(d));
+  }
+  return {{"kind", "record"}, {"fields", std::move(list)}};
+}
+
+std::string referenceTargetName(const std::type_info& type) {
+  if (type == typeid(SceneObject)) return "object";
+  if (type == typeid(Object)) return "object or component";
+  if (const TypeInfo* t = TypeRegistry::instance().find(std::type_index(type))) return t->name;
+  return "component";
 }
 
 // ---- registry ---------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/Component.h"
@@ -50,6 +51,10 @@ using RefRemap = std::function<Object*(Object*)>;
 template <class T, class Enable = void>
 struct Codec;
 
+// What a field's value looks like; defined in Codecs.h.
+template <class T>
+Json describeValue();
+
 std::string pathOf(const Object* target);
 
 template <class T>
@@ -64,6 +69,9 @@ concept ReflectedRecord = requires(RecordFields<T>& f) {
 struct FieldInfo {
   std::string name;
   bool required = false;
+  // Run-time state (counters, flags, cached references): the state dump
+  // shows it, scene files and input scripts may not set it.
+  bool state = false;
   std::function<void(void*, const Json&, FieldReader&)> read;
   std::function<Json(const void*)> write;
   std::function<bool(const void*)> isEmpty;  // for required references
@@ -71,9 +79,15 @@ struct FieldInfo {
   std::function<void(void*, const void*)> copy;
   // Tells a reference field where it lives, for error messages.
   std::function<void(void*, const RefSite&)> bindSite;
+  // What its value looks like (see describeValue in Codecs.h).
+  std::function<Json()> describe;
 };
 
 enum class Need { Optional, Required };
+
+// Why a scene file (or an input script's `set`) may not write a state field.
+inline constexpr const char* kStateFieldRefusal =
+    "run-time state: the state dump shows it, scene data cannot set it";
 
 template <class T>
 class RecordFields {
@@ -103,7 +117,15 @@ class RecordFields {
     f.bindSite = [member](void* o, const RefSite& site) {
       Codec<F>::bindSite(static_cast<T*>(o)->*member, site);
     };
+    f.describe = [] { return describeValue<F>(); };
     fields_.push_back(std::move(f));
+    return *this;
+  }
+  // A field of run-time state: dumped, never read from scene data.
+  template <class F, class C>
+  RecordFields& state(std::string name, F C::*member) {
+    field(std::move(name), member);
+    fields_.back().state = true;
     return *this;
   }
   std::vector<FieldInfo>& list() { return fields_; }
@@ -117,6 +139,12 @@ class RecordFields {
 void readFields(const std::vector<FieldInfo>& fields, void* target, const Json& j, FieldReader& r,
                 const char* ownerName);
 Json writeFields(const std::vector<FieldInfo>& fields, const void* target);
+// {"kind": "record", "fields": [{"name", "value", "required", "state",
+// "default"}...]}, the defaults taken from `defaults` (a written value).
+Json describeFields(const std::vector<FieldInfo>& fields, const Json& defaults);
+inline Json describeRecord(const std::vector<FieldInfo>& fields, const Json& defaults) {
+  return describeFields(fields, defaults);
+}
 
 template <class T>
 const std::vector<FieldInfo>& recordFields() {
@@ -135,9 +163,13 @@ struct ArgTraits;
 
 struct OpInfo {
   std::string name;
-  ArgKind arg = ArgKind::None;
+  ArgKind arg = ArgKind::None;              // of the first argument
   const std::type_info* argType = nullptr;  // the component type of an Object argument
+  // Every argument; scene events wire operations of at most one, input
+  // scripts call any.
+  std::vector<ArgKind> args;
   std::function<void(Object&, const Value&)> invoke;
+  std::function<void(Object&, const std::vector<Value>&)> invokeAll;
 };
 
 // Converts a stored object reference to what an operation takes.
@@ -179,6 +211,9 @@ class TypeBuilder : public RecordFields<T> {
     OpInfo o;
     o.name = std::move(name);
     o.invoke = [fn](Object& target, const Value&) { (static_cast<T&>(target).*fn)(); };
+    o.invokeAll = [fn](Object& target, const std::vector<Value>&) {
+      (static_cast<T&>(target).*fn)();
+    };
     info_.ops.push_back(std::move(o));
     return *this;
   }
@@ -190,8 +225,30 @@ class TypeBuilder : public RecordFields<T> {
     o.name = std::move(name);
     o.arg = ArgTraits<Arg>::kind;
     o.argType = ArgTraits<Arg>::componentType();
+    o.args = {o.arg};
     o.invoke = [fn](Object& target, const Value& v) {
       (static_cast<T&>(target).*fn)(ArgTraits<Arg>::from(v));
+    };
+    o.invokeAll = [fn](Object& target, const std::vector<Value>& v) {
+      (static_cast<T&>(target).*fn)(ArgTraits<Arg>::from(v.at(0)));
+    };
+    info_.ops.push_back(std::move(o));
+    return *this;
+  }
+  template <class R, class C, class A1, class A2, class... As>
+  TypeBuilder& op(std::string name, R (C::*fn)(A1, A2, As...)) {
+    static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
+    OpInfo o;
+    o.name = std::move(name);
+    o.args = {ArgTraits<std::remove_cvref_t<A1>>::kind, ArgTraits<std::remove_cvref_t<A2>>::kind,
+              ArgTraits<std::remove_cvref_t<As>>::kind...};
+    o.arg = o.args.front();
+    o.argType = ArgTraits<std::remove_cvref_t<A1>>::componentType();
+    o.invoke = [](Object&, const Value&) {
+      throw std::logic_error("an operation of several arguments called with one");
+    };
+    o.invokeAll = [fn](Object& target, const std::vector<Value>& v) {
+      callWith(static_cast<T&>(target), fn, v, std::index_sequence_for<A1, A2, As...>{});
     };
     info_.ops.push_back(std::move(o));
     return *this;
@@ -202,10 +259,21 @@ class TypeBuilder : public RecordFields<T> {
     RecordFields<T>::field(std::move(name), member, need);
     return *this;
   }
+  template <class F, class C>
+  TypeBuilder& state(std::string name, F C::*member) {
+    RecordFields<T>::state(std::move(name), member);
+    return *this;
+  }
 
   TypeInfo& info() { return info_; }
 
  private:
+  template <class R, class C, class... A, size_t... I>
+  static void callWith(T& target, R (C::*fn)(A...), const std::vector<Value>& v,
+                       std::index_sequence<I...>) {
+    (target.*fn)(ArgTraits<std::remove_cvref_t<A>>::from(v.at(I))...);
+  }
+
   TypeInfo& info_;
 };
 

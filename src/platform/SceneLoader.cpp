@@ -345,6 +345,10 @@ class SceneBuilder final : public FieldReader {
         error("unknown field");
         continue;
       }
+      if (f->state) {
+        error(kStateFieldRefusal);
+        continue;
+      }
       place_.field.clear();
       place_.field.push_back(key);
       f->read(c.get(), value, *this);
@@ -419,6 +423,9 @@ class SceneBuilder final : public FieldReader {
     BoundOp bound;
     std::string why;
     if (!target || !bindOperation(*target, op, bound, why, authored)) return error(why);
+    if (bound.args.size() > 1)
+      return error("operation " + op + " takes " + std::to_string(bound.args.size()) +
+                   " arguments; a scene event call passes at most one");
     SceneEvent::Call call;
     call.op = op;
     call.target.reset(bound.target);

@@ -175,6 +175,10 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> component) {
   if (!c.type_) {
     if (const TypeInfo* info = TypeRegistry::instance().find(typeid(c))) c.type_ = info;
   }
+  // A component made by code has no file place: its references name the
+  // object, type and field they belong to instead.
+  if (c.type_)
+    for (auto& f : c.type_->fields) f.bindSite(&c, {path(), c.type_->name, f.name});
   components_.push_back(std::move(component));
   if (scene_) engine_->componentAdded(c);
   return c;

@@ -36,5 +36,6 @@ void CameraShake::update() {
 ENGINE_COMPONENT(CameraShake, "CameraShake") {
   t.field("shakeIntensity", &CameraShake::shakeIntensity)
       .field("shakeTime", &CameraShake::shakeTime)
-      .op("_ShakeCamera", &CameraShake::_ShakeCamera);
+      .op("_ShakeCamera", &CameraShake::_ShakeCamera)
+      .op("ShakeCamera", &CameraShake::ShakeCamera);
 }

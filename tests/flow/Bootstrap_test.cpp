@@ -84,3 +84,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+TEST(Bootstrap, AMissingPlayerSceneIsNamedAndTheOverlayGoes) {
+  testing_support::TempDir scenes;  // no OrvController.json in it
+  testing_support::TestEngine e(scenes.path());
+  e.load(R"({"objects": [
+    {"name": "Boot", "components": [{"type": "LoadOrvController", "Enviornment": "Env", "loading": "Loading"}]},
+    {"name": "Env", "active": false}, {"name": "Loading", "active": false}]})",
+         "Gameplay");
+  e.run(1.2);
+  EXPECT_FALSE(e.find("Loading").activeSelf());
+  EXPECT_TRUE(e.logged("the player scene \"OrvController\" did not load")) << e.lines().back();
+  EXPECT_EQ(e.loggedCount("missing reference"), 0u);
+}
+
+}  // namespace

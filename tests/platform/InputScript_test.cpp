@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"InfiniteTime", "inf log x", "s.txt:1: bad time"},
         RefusedCase{"MissingVerb", "3", "s.txt:1: missing verb"},
         RefusedCase{"UnterminatedQuote", "1 log \"open", "s.txt:1: unterminated quote"},
-        RefusedCase{"CallArgCount", "1 call A", "s.txt:1: call: takes PATH OP [ARG]"},
+        RefusedCase{"CallArgCount", "1 call A", "s.txt:1: call: takes PATH OP [ARG...]"},
         RefusedCase{"CallUnknownOp", "1 call A Dance",
                     "s.txt:1: call: no component type has an operation Dance"},
         RefusedCase{"CallTypeLacksOp", "1 call A:Probe Dance",
@@ -111,6 +111,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "s.txt:1: timescale: the scale cannot be negative"},
         RefusedCase{"LogWithoutText", "1 log", "s.txt:1: log: takes the text"},
         RefusedCase{"QuitWithArgs", "1 quit now", "s.txt:1: quit: takes no arguments"},
+        RefusedCase{"SetNeedsAComponentPath", "1 set A count 3",
+                    "s.txt:1: set: takes PATH:Type FIELD VALUE"},
+        RefusedCase{"SetUnknownField", "1 set A:Probe cuont 3",
+                    "s.txt:1: set: Probe has no field cuont"},
+        RefusedCase{"SetRunTimeState", "1 set A:Probe hits 3",
+                    "s.txt:1: set: Probe.hits: run-time state"},
+        RefusedCase{"SetWrongValue", "1 set A:Probe count many",
+                    "s.txt:1: set: Probe.count: expected an integer, got a text"},
+        RefusedCase{"SetSceneEvent", "1 set A:Probe OnFire []",
+                    "s.txt:1: set: Probe.OnFire: a scene event is wired in scene files"},
+        RefusedCase{"ExpectUnknownField", "1 expect A:Probe cuont 3",
+                    "s.txt:1: expect: Probe has no field cuont"},
+        RefusedCase{"ExpectArgCount", "1 expect A:Probe count",
+                    "s.txt:1: expect: takes PATH[:Type] FIELD VALUE"},
+        RefusedCase{"CallManyNoSuchArity", "1 call A Tune 1 2 3",
+                    "s.txt:1: call: no operation Tune takes 3 arguments"},
+        RefusedCase{"CallManyBadArgument", "1 call A:Probe Tune 1 fast",
+                    "s.txt:1: call: operation Tune, argument 2: expected a finite number"},
         RefusedCase{"RegisteredVerbRefuses", "1 tap", "s.txt:1: tap: takes one count"},
         RefusedCase{"RegisteredVerbThrows", "1 tap lots", "s.txt:1: tap: stoi"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -199,6 +217,57 @@ TEST(InputScriptRun, ArgumentsAreReadByTheBoundOperationsKind) {
   EXPECT_EQ(p.count, -4);
   EXPECT_FALSE(p.enabled());
   EXPECT_FALSE(f.e.logged("input:")) << ::testing::PrintToString(f.e.lines());
+}
+
+TEST(InputScriptRun, SetAndCallsOfSeveralArgumentsChangeTheLiveState) {
+  Fixture f(R"(0 set A:Probe label "a b"
+0 set A:Probe list "[\"B\", \"B/Lamp\"]"
+0 set A:Probe other Broken:Probe
+0 call A:Probe Tune 3 1.5
+0 set A:Probe other Nowhere
+)");
+  f.e.frame();
+  auto& p = f.a();
+  EXPECT_EQ(p.label, "a b");
+  ASSERT_EQ(p.list.size(), 2u);
+  EXPECT_EQ(p.list[1].get(), &f.e.find("B/Lamp"));
+  EXPECT_EQ(p.count, 3);
+  EXPECT_FLOAT_EQ(p.speed, 1.5f);
+  // A reference that does not resolve changes nothing and is reported.
+  EXPECT_EQ(p.other.get(), &f.e.component<Probe>("Broken"));
+  EXPECT_TRUE(f.e.logged("input: line 5: set: Probe.other: no object \"Nowhere\""))
+      << ::testing::PrintToString(f.e.lines());
+}
+
+TEST(InputScriptRun, AFailedExpectationStopsTheRunWithAOneLineDiff) {
+  struct Case {
+    const char* script;
+    const char* failure;  // empty: every expectation holds
+  };
+  for (const Case& c : {
+           Case{"0 call A Add 2\n0.1 expect A:Probe count 2\n0.1 expect A activeSelf true\n"
+                "0.1 expect B/Lamp position [0,0,0]\n0.2 log marker\n0.3 expect log marker\n"
+                "0.3 expect A:Probe hits 0\n",
+                ""},
+           Case{"0 call A Add 2\n0.5 expect A:Probe count 3\n1 log never\n",
+                "s.txt:2: A:Probe count: expected 3, got 2"},
+           Case{"0.1 expect A:Probe text \"\\\"x\\\"\"\n",
+                "s.txt:1: A:Probe text: expected \"x\", got \"\""},
+           Case{"0.5 expect log \"not said\"\n1 log never\n",
+                "s.txt:1: log: expected a line holding \"not said\", none so far"},
+           Case{"0 expect Nowhere:Probe count 1\n",
+                "s.txt:1: Nowhere:Probe: no object \"Nowhere\""},
+       }) {
+    Fixture f(c.script);
+    f.e.run(1.5);
+    auto& input = f.e->system<InputScriptSystem>();
+    EXPECT_EQ(input.failure(), c.failure) << c.script;
+    EXPECT_EQ(input.quitRequested(), *c.failure != 0);
+    EXPECT_FALSE(f.e.logged("never"));
+    if (*c.failure) {
+      EXPECT_TRUE(f.e.logged(std::string("expect failed: ") + c.failure));
+    }
+  }
 }
 
 TEST(InputScriptRun, MissesAreLoggedWithTheirLineAndTheRunGoesOn) {

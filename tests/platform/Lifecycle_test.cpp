@@ -180,6 +180,29 @@ TEST(EngineRefs, MissingRequiredReferenceIsLoggedOnceAndFrameGoesOn) {
   EXPECT_EQ(e.component<Probe>("Fine").count, 0);
 }
 
+TEST(EngineRefs, ReferencesOfComponentsMadeByCodeNameTheirObjectAndField) {
+  TestEngine e;
+  e.load(R"({"objects": [{"name": "Made"}]})");
+  auto& made = e.find("Made").addComponent<Probe>();
+  made.OnFire.addListener([&] { made.UseTarget(); });
+  made.Fire();
+  EXPECT_EQ(e.loggedCount("missing reference Made: Probe: target"), 1u)
+      << ::testing::PrintToString(e.lines());
+}
+
+TEST(EngineRefs, ARepeatedDataErrorIsReportedOncePerSceneLoad) {
+  TestEngine e;
+  const char* scene = R"({"objects": [{"name": "Broken", "components": [{"type": "Probe"}]}]})";
+  for (int load = 1; load <= 3; ++load) {
+    e->loadSceneFromText("Level", scene, engine::LoadMode::Single);
+    auto& broken = e.component<Probe>("Broken");
+    broken.OnFire.addListener([&] { broken.UseTarget(); });
+    broken.Fire();
+    broken.Fire();
+    EXPECT_EQ(e.loggedCount("missing reference Broken: Probe: target"), static_cast<size_t>(load));
+  }
+}
+
 TEST(EngineRefs, ReferenceReadsNullAfterSceneUnload) {
   TestEngine e;
   auto& s = e.load(R"({"objects": [{"name": "X"}]})");

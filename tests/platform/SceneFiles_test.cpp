@@ -74,6 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
             "BadArrayElement",
             R"({"objects": [{"name": "A", "components": [{"type": "Probe", "list": ["A", 3]}]}]})",
             "A", "Probe.list[1]", "expected an object path"},
+        BadFile{
+            "OperationOfTwoArguments",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "OnFire": [{"target": "A", "op": "Tune", "arg": 1}]}]}]})",
+            "A", "Probe.OnFire[0]", "takes 2 arguments"},
+        BadFile{"StateField",
+                R"({"objects": [{"name": "A", "components": [{"type": "Probe", "hits": 2}]}]})",
+                "A", "Probe.hits", "run-time state"},
         BadFile{"UnknownObjectKey", R"({"objects": [{"name": "A", "colour": 1}]})", "A", "colour",
                 "unknown key"},
         BadFile{"NamelessObject", R"({"objects": [{"components": []}]})", "?", "name",

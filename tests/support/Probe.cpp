@@ -18,12 +18,14 @@ ENGINE_COMPONENT(Probe, "Probe") {
       .field("target", &Probe::target, engine::Need::Required)
       .field("other", &Probe::other)
       .field("list", &Probe::list)
-      .field("OnFire", &Probe::OnFire);
+      .field("OnFire", &Probe::OnFire)
+      .state("hits", &Probe::hits);
   t.op("Fire", &Probe::Fire)
       .op("Add", &Probe::Add)
       .op("Say", &Probe::Say)
       .op("SetFlag", &Probe::SetFlag)
       .op("SetSpeed", &Probe::SetSpeed)
+      .op("Tune", &Probe::Tune)
       .op("Point", &Probe::Point)
       .op("UseTarget", &Probe::UseTarget)
       .op("Poke", static_cast<void (Probe::*)()>(&Probe::Poke))

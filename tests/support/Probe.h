@@ -23,12 +23,18 @@ class Probe : public engine::Component {
   engine::Ref<Probe> other;
   std::vector<engine::Ref<engine::SceneObject>> list;
   engine::SceneEvent OnFire;
+  int hits = 0;  // run-time state
 
   void Fire() { OnFire.invoke(); }
   void Add(int n) { count += n; }
   void Say(std::string s) { text = std::move(s); }
   void SetFlag(bool b) { flag = b; }
   void SetSpeed(float f) { speed = f; }
+  // Two arguments: input scripts call it, scene events cannot.
+  void Tune(int n, float f) {
+    count = n;
+    speed = f;
+  }
   void Point(engine::SceneObject* o) { pointed = o; }
   // Same name, two shapes: scene data picks by the argument it gives.
   void Poke() { text = "poked"; }

@@ -9,7 +9,7 @@ ENGINE_COMPONENT(LevelSelection, "LevelSelection") {
       .field("allLevelNo", &LevelSelection::allLevelNo)
       .field("locks", &LevelSelection::locks)
       .field("startBtn", &LevelSelection::startBtn, engine::Need::Required)
-      .field("selectedLevel", &LevelSelection::selectedLevel);
+      .state("selectedLevel", &LevelSelection::selectedLevel);
   t.op("OnInit", &LevelSelection::OnInit)
       .op("SelectLevel", &LevelSelection::SelectLevel)
       .op("Analytics", &LevelSelection::Analytics)

@@ -78,8 +78,8 @@ ENGINE_COMPONENT(engine::AudioSource, "AudioSource") {
       .field("clip", &AudioSource::clip)
       .field("loop", &AudioSource::loop)
       .field("playOnAwake", &AudioSource::playOnAwake)
-      .field("playing", &AudioSource::playing_)
-      .field("history", &AudioSource::history);
+      .state("playing", &AudioSource::playing_)
+      .state("history", &AudioSource::history);
   t.op("Play", &AudioSource::Play)
       .op("Stop", &AudioSource::Stop)
       .op("PlayOneShot", &AudioSource::PlayOneShot)

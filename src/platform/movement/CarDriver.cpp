@@ -69,5 +69,5 @@ ENGINE_COMPONENT(engine::CarDriver, "CarDriver") {
       .field("maxReverse", &CarDriver::maxReverse)
       .field("steering", &CarDriver::steering)
       .field("body", &CarDriver::body)
-      .field("speed", &CarDriver::speed);
+      .state("speed", &CarDriver::speed);
 }

@@ -122,7 +122,7 @@ ENGINE_COMPONENT(engine::ThirdPersonWalker, "ThirdPersonWalker") {
       .field("idleState", &ThirdPersonWalker::idleState)
       .field("walkState", &ThirdPersonWalker::walkState)
       .field("runState", &ThirdPersonWalker::runState)
-      .field("gait", &ThirdPersonWalker::gait);
+      .state("gait", &ThirdPersonWalker::gait);
 }
 
 ENGINE_COMPONENT(engine::OrbitRig, "OrbitRig") {

@@ -120,8 +120,8 @@ ENGINE_COMPONENT(engine::ParabolaFollower, "ParabolaFollower") {
       .field("autoStart", &ParabolaFollower::autoStart)
       .field("alignToPath", &ParabolaFollower::alignToPath)
       .field("onArrive", &ParabolaFollower::onArrive)
-      .field("playing", &ParabolaFollower::playing)
-      .field("distance", &ParabolaFollower::distance);
+      .state("playing", &ParabolaFollower::playing)
+      .state("distance", &ParabolaFollower::distance);
   t.op("Play", &ParabolaFollower::Play)
       .op("Stop", &ParabolaFollower::Stop)
       .op("SetRoot", &ParabolaFollower::SetRoot);

@@ -79,6 +79,6 @@ ENGINE_COMPONENT(engine::CharacterController, "CharacterController") {
       .field("groundHeight", &CharacterController::groundHeight)
       .field("stepOffset", &CharacterController::stepOffset)
       .field("useGravity", &CharacterController::useGravity)
-      .field("grounded", &CharacterController::grounded)
-      .field("velocity", &CharacterController::velocity);
+      .state("grounded", &CharacterController::grounded)
+      .state("velocity", &CharacterController::velocity);
 }

@@ -501,10 +501,10 @@ ENGINE_COMPONENT(engine::Tween, "Tween") {
       .field("ignoreTimeScale", &Tween::ignoreTimeScale)
       .field("onPlay", &Tween::onPlay)
       .field("onComplete", &Tween::onComplete)
-      .field("playing", &Tween::playing)
-      .field("completed", &Tween::completed)
-      .field("elapsed", &Tween::elapsed)
-      .field("loopsDone", &Tween::loopsDone);
+      .state("playing", &Tween::playing)
+      .state("completed", &Tween::completed)
+      .state("elapsed", &Tween::elapsed)
+      .state("loopsDone", &Tween::loopsDone);
   t.op("Restart", &Tween::restart)
       .op("Play", &Tween::play)
       .op("Pause", &Tween::pause)

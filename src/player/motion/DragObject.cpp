@@ -28,5 +28,5 @@ glm::vec3 DragObject::GetMouseAsWorldPoint() const {
 }
 
 ENGINE_COMPONENT(DragObject, "DragObject") {
-  t.field("mOffset", &DragObject::mOffset).field("mZCoord", &DragObject::mZCoord);
+  t.state("mOffset", &DragObject::mOffset).state("mZCoord", &DragObject::mZCoord);
 }

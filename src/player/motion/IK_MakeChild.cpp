@@ -36,7 +36,7 @@ void IK_MakeChild::_MakeChild(bool state) {
 
 ENGINE_COMPONENT(ORV::IK_MakeChild, "IK_MakeChild") {
   using ORV::IK_MakeChild;
-  t.field("playerAnim", &IK_MakeChild::playerAnim)
+  t.state("playerAnim", &IK_MakeChild::playerAnim)
       .field("makeChild", &IK_MakeChild::makeChild)
       .field("makeChildOfBone", &IK_MakeChild::makeChildOfBone)
       .field("bone", &IK_MakeChild::bone);

@@ -61,8 +61,8 @@ ENGINE_COMPONENT(ORV::InteractionIK, "InteractionIK") {
       .field("leftHandPoser", &InteractionIK::leftHandPoser)
       .field("rightHandPoseTransform", &InteractionIK::rightHandPoseTransform)
       .field("leftHandPoseTransform", &InteractionIK::leftHandPoseTransform)
-      .field("DefaultPos", &InteractionIK::DefaultPos)
-      .field("DefaultRot", &InteractionIK::DefaultRot)
+      .state("DefaultPos", &InteractionIK::DefaultPos)
+      .state("DefaultRot", &InteractionIK::DefaultRot)
       .field("makeChild", &InteractionIK::makeChild, engine::Need::Required);
   t.op("_SetIK", &InteractionIK::_SetIK).op("Reset", &InteractionIK::Reset);
 }

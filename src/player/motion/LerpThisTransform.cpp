@@ -35,10 +35,10 @@ void LerpThisTransform::update() {
 ENGINE_COMPONENT(LerpThisTransform, "LerpThisTransform") {
   t.field("speed", &LerpThisTransform::speed)
       .field("destination", &LerpThisTransform::destination, engine::Need::Required)
-      .field("startPos", &LerpThisTransform::startPos)
-      .field("endPos", &LerpThisTransform::endPos)
-      .field("startRot", &LerpThisTransform::startRot)
-      .field("endRot", &LerpThisTransform::endRot)
-      .field("fraction", &LerpThisTransform::fraction);
+      .state("startPos", &LerpThisTransform::startPos)
+      .state("endPos", &LerpThisTransform::endPos)
+      .state("startRot", &LerpThisTransform::startRot)
+      .state("endRot", &LerpThisTransform::endRot)
+      .state("fraction", &LerpThisTransform::fraction);
   t.op("LerpToTransform", &LerpThisTransform::LerpToTransform);
 }

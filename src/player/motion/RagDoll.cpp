@@ -22,5 +22,5 @@ void RagDoll::update() {
 }
 
 ENGINE_COMPONENT(RagDoll, "RagDoll") {
-  t.field("time", &RagDoll::time).field("counter", &RagDoll::counter);
+  t.state("time", &RagDoll::time).state("counter", &RagDoll::counter);
 }

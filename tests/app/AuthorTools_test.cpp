@@ -1,0 +1,173 @@
+// What level authors and testers lean on: run-time state that scene data
+// cannot preset, and the checks of the shipped scene files.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/SceneLoader.h"
+#include "support/JsonSchema.h"
+#include "support/OrvProcess.h"
+#include "support/TestEngine.h"
+
+using testing_support::runOrv;
+using testing_support::TempDir;
+using testing_support::TestEngine;
+using Json = nlohmann::json;
+
+namespace {
+
+const std::string kData = ORV_SOURCE_DATA_DIR;
+
+std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::filesystem::path writeFile(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+  return p;
+}
+
+struct PresetState {
+  const char* type;
+  const char* field;
+  const char* value;
+};
+
+// A preset counter or flag would change a game's result (a race won after
+// one lap, an archery win after one hit, an event for a level never chosen).
+TEST(AuthorTools, SceneDataCannotPresetRunTimeState) {
+  for (const PresetState& c : {
+           PresetState{"LapCounter", "LapIndex", "4"},
+           PresetState{"Archery", "hitcounter", "2"},
+           PresetState{"BasketBall", "misscounter", "1"},
+           PresetState{"LevelSelection", "selectedLevel", "7"},
+           PresetState{"LevelManager", "selectedLevel", "7"},
+           PresetState{"FbAnalytics", "sdkInitialized", "true"},
+           PresetState{"ChangePoseTask", "poseCount", "3"},
+           PresetState{"LerpThisTransform", "fraction", "0"},
+           PresetState{"Tween", "playing", "true"},
+       }) {
+    TestEngine e;
+    const std::string text =
+        std::string(R"({"objects": [{"name": "A", "components": [{"type": ")") + c.type + "\", \"" +
+        c.field + "\": " + c.value + "}]}]}";
+    const auto problems = engine::SceneLoader::validateText(*e, text, "Preset.json");
+    bool named = false;
+    for (const auto& p : problems)
+      named |= p.file == "Preset.json" && p.objectPath == "A" &&
+               p.field == std::string(c.type) + "." + c.field &&
+               p.message.find("run-time state") != std::string::npos;
+    EXPECT_TRUE(named) << c.type << "." << c.field;
+    EXPECT_THROW(e->loadSceneFromText("Preset", text), engine::SceneLoadError) << c.type;
+  }
+}
+
+TEST(AuthorTools, ShippedScenesValidateClean) {
+  const auto r = runOrv({"validate", std::string(ORV_SOURCE_DATA_DIR) + "/scenes"});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+// The content folder (store links, ads) is the scenes folder's parent, however
+// the folder is written.
+TEST(AuthorTools, ScenesFolderWithATrailingSlashFindsTheBuildSettings) {
+  for (const std::string& scenes : {kData + "/scenes", kData + "/scenes/"}) {
+    TempDir dir;
+    const auto script = writeFile(dir.path() / "rate.txt", "0.1 call MainMenu RateUs\n");
+    const auto state = dir.path() / "state.json";
+    const auto r = runOrv({"run", "--scenes", scenes, "--scene", "MainMenu", "--frames", "10",
+                           "--data-dir", (dir.path() / "d").string(), "--input", script.string(),
+                           "--state", state.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("build settings"), std::string::npos) << scenes << ": " << r.err;
+    const Json s = Json::parse(readFile(state));
+    ASSERT_EQ(s["systems"]["urls"]["requests"].size(), 1u) << s["systems"].dump();
+    EXPECT_EQ(s["systems"]["urls"]["requests"][0]["url"], "market://details?id=com.orvstudio.orv");
+  }
+}
+
+// ---- the type catalogue and the scene schema ------------------------------------
+
+std::vector<std::filesystem::path> jsonFilesBelow(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> files;
+  for (auto& entry : std::filesystem::recursive_directory_iterator(dir))
+    if (entry.is_regular_file() && entry.path().extension() == ".json")
+      files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+Json orvJson(const std::vector<std::string>& args) {
+  const auto r = runOrv(args);
+  EXPECT_EQ(r.code, 0) << r.err;
+  return Json::parse(r.out);
+}
+
+// Every scene file and part of the game, read from the tree as it is now.
+TEST(AuthorTools, TheSchemaAcceptsEveryShippedSceneFile) {
+  const Json schema = orvJson({"schema"});
+  const auto files = jsonFilesBelow(kData + "/scenes");
+  ASSERT_GT(files.size(), 5u);
+  for (const auto& file : files) {
+    const Json scene = Json::parse(testing_support::withoutComments(readFile(file)));
+    EXPECT_EQ(testing_support::schemaProblem(schema, scene), "") << file;
+  }
+}
+
+// The broken fixtures are refused by the schema and by `orv validate` alike.
+TEST(AuthorTools, TheSchemaRefusesWhatValidateRefuses) {
+  const Json schema = orvJson({"schema"});
+  auto files = jsonFilesBelow(std::string(ORV_FIXTURES_DIR) + "/schema_broken");
+  files.push_back(std::string(ORV_FIXTURES_DIR) + "/app/scenes/Mistakes.json");
+  ASSERT_GT(files.size(), 5u);
+  for (const auto& file : files) {
+    const Json scene = Json::parse(testing_support::withoutComments(readFile(file)));
+    EXPECT_NE(testing_support::schemaProblem(schema, scene), "") << file;
+    EXPECT_EQ(runOrv({"validate", file.string()}).code, 1) << file;
+  }
+}
+
+// The catalogue lists every registered type with what scene data may set.
+TEST(AuthorTools, TypesListFieldsOperationsEventsAndState) {
+  const Json types = orvJson({"types", "--json"})["types"];
+  auto find = [&](const std::string& name) {
+    for (auto& t : types)
+      if (t["name"] == name) return t;
+    ADD_FAILURE() << "no type " << name;
+    return Json();
+  };
+  const Json lap = find("LapCounter");
+  auto field = [&](const Json& type, const std::string& name) {
+    for (auto& f : type["fields"])
+      if (f["name"] == name) return f;
+    ADD_FAILURE() << "no field " << name;
+    return Json();
+  };
+  EXPECT_EQ(field(lap, "counter")["value"],
+            Json::parse(R"({"kind": "reference", "to": "WorldText"})"));
+  EXPECT_TRUE(field(lap, "counter")["required"].get<bool>());
+  EXPECT_TRUE(field(lap, "LapIndex")["state"].get<bool>());
+  EXPECT_EQ(field(lap, "LapIndex")["default"], 0);
+  EXPECT_EQ(lap["events"], Json::parse(R"(["OnWin", "OnLose"])"));
+  bool lapComplete = false;
+  for (auto& o : lap["operations"])
+    lapComplete |= o == Json::parse(R"({"name": "LapComplete", "args": ["text"]})");
+  EXPECT_TRUE(lapComplete) << lap["operations"].dump();
+  EXPECT_EQ(field(find("LerpThisTransform"), "speed")["default"], 0.5);
+
+  const auto text = runOrv({"types"});
+  EXPECT_NE(text.out.find("LapCounter\n  field counter: reference to WorldText (required)"),
+            std::string::npos)
+      << text.out.substr(0, 2000);
+  EXPECT_NE(text.out.find("  field LapIndex: integer (run-time state, read-only), default 0"),
+            std::string::npos);
+}
+
+}  // namespace
