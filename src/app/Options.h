@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orv {
 
@@ -20,7 +21,15 @@ struct RunOptions {
   std::filesystem::path dataDir;    // stored settings and service files
   std::filesystem::path inputFile;  // empty: no input script
   std::filesystem::path stateFile;  // empty: no state dump
-  double seconds = 10.0;            // headless length, unless `frames` is set
+  // State dumps during the run: at the first frame whose real time reaches
+  // `time` seconds.
+  struct StateAt {
+    double time = 0;
+    std::filesystem::path file;
+  };
+  std::vector<StateAt> stateAt;
+  bool logTimes = false;  // console lines start with the frame and game time
+  double seconds = 10.0;  // headless length, unless `frames` is set
   std::optional<uint64_t> frames;
   double dt = 1.0 / 60.0;  // real seconds per headless frame
   uint64_t seed = 1;

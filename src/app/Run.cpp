@@ -74,6 +74,7 @@ class Session {
     config.seed = options.seed;
     config.console = true;
     engine_ = std::make_unique<engine::Engine>(config);
+    engine_->log().setStamps(options.logTimes);
     std::string error;
     if (!installServices(*engine_, options, error)) {
       fail("bad service configuration: " + error);
@@ -87,15 +88,34 @@ class Session {
 
   engine::Engine& engine() { return *engine_; }
 
+  // Writes the state dumps that are due; a file that cannot be written fails
+  // the run at its end.
+  void writeDueStates() {
+    const double now = engine_->time().realtime;
+    while (nextStateAt_ < options_.stateAt.size() &&
+           options_.stateAt[nextStateAt_].time <= now + 1e-9) {
+      std::string error;
+      if (!engine::writeState(*engine_, options_.stateAt[nextStateAt_].file, error)) {
+        fail("state not written: " + error);
+        stateFailed_ = true;
+      }
+      ++nextStateAt_;
+    }
+  }
+
   bool stopRequested() const {
     if (StopSignals::raised()) return true;
     auto* input = engine_->findSystem<engine::InputScriptSystem>();
     return input && input->quitRequested();
   }
 
-  // Writes the state and shuts down (which saves the settings).
-  int close(int code) {
+  // Writes the state and shuts down (which saves the settings); `summary`
+  // is the run's last line. A failed expectation fails the run.
+  int close(int code, const std::string& summary = {}) {
     if (StopSignals::raised()) engine_->log().info("run: stopped by a signal");
+    auto* input = engine_->findSystem<engine::InputScriptSystem>();
+    if (input && input->failed() && code == kExitOk) code = kExitBadData;
+    if (stateFailed_ && code == kExitOk) code = kExitBadData;
     if (!options_.stateFile.empty()) {
       std::string error;
       if (!engine::writeState(*engine_, options_.stateFile, error)) {
@@ -104,10 +124,13 @@ class Session {
       }
     }
     engine_->shutdown();
+    if (!summary.empty()) engine_->log().info(summary);
     return code;
   }
 
  private:
+  size_t nextStateAt_ = 0;
+  bool stateFailed_ = false;
   RunOptions options_;
   std::unique_ptr<engine::Engine> engine_;
 };
@@ -130,12 +153,12 @@ int runHeadless(const RunOptions& options) {
   while (ran < frames && !session.stopRequested()) {
     e.step(options.dt);
     ++ran;
+    session.writeDueStates();
   }
   char line[128];
   std::snprintf(line, sizeof line, "run: %llu frames, %.3f s of real time",
                 static_cast<unsigned long long>(ran), e.time().realtime);
-  e.log().info(line);
-  return session.close(kExitOk);
+  return session.close(kExitOk, line);
 }
 
 int runWindow([[maybe_unused]] const RunOptions& options,

@@ -1,4 +1,5 @@
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #endif
 
 #include "app/Commands.h"
+#include "platform/InputScript.h"
 #include "platform/Settings.h"
 #include "platform/services/BuildSettings.h"
 
@@ -40,6 +42,16 @@ bool parseScreenshot(const std::string& text, Screenshot& out, std::string& erro
   out.time = seconds;
   out.file = text.substr(colon + 1);
   return true;
+}
+
+// The verbs of input scripts, for `orv run --help`.
+std::string inputVerbsHelp() {
+  std::string text = "Input script lines: <seconds> <verb> <arguments...> (docs/input-script.md)\n";
+  for (const std::string& verb : engine::InputScript::commands()) {
+    const std::string usage = engine::InputScript::usageOf(verb);
+    text += "  " + verb + (usage.empty() ? "" : " " + usage) + "\n";
+  }
+  return text;
 }
 
 // The game starts where its build settings say, when it has them.
@@ -96,6 +108,12 @@ int run(int argc, char** argv) {
   auto* frames = run->add_option("--frames", runOptions.frames, "Length of the run in frames");
   seconds->excludes(frames);
   run->add_option("--dt", runOptions.dt, "Real seconds per frame (default 1/60)");
+  run->add_flag("--log-times", runOptions.logTimes,
+                "Start every log line with the frame number and the game time: [120 2.000s]");
+  std::vector<std::string> statesAt;
+  run->add_option("--state-at", statesAt,
+                  "T:FILE writes the state as JSON once the run has played T seconds (repeatable)");
+  run->footer(inputVerbsHelp());
 
   RunOptions playOptions;
   PlayOptions window;
@@ -153,6 +171,15 @@ int run(int argc, char** argv) {
       if (runOptions.frames && double(*runOptions.frames) > kMaxFrames)
         throw CLI::ValidationError("--frames", "must be a whole number from 0 to 10^12");
     }
+    if (run->parsed())
+      for (const std::string& at : statesAt) {
+        Screenshot s;
+        std::string error;
+        if (!parseScreenshot(at, s, error)) throw CLI::ValidationError("--state-at", error);
+        runOptions.stateAt.push_back({s.time, s.file});
+      }
+    std::stable_sort(runOptions.stateAt.begin(), runOptions.stateAt.end(),
+                     [](const auto& a, const auto& b) { return a.time < b.time; });
     if (play->parsed())
       for (const std::string& shot : shots) {
         Screenshot s;

@@ -99,6 +99,7 @@ void Engine::step(double realDelta) {
   time_.deltaTime = realDelta * time_.timeScale;
   time_.time += time_.deltaTime;
   time_.realtime += realDelta;
+  log_.setStamp(time_.frame, time_.time);
 
   if (!posted_.empty()) {
     auto posted = std::move(posted_);

@@ -14,6 +14,7 @@
 #include "platform/Reflection.h"
 #include "platform/SceneEvent.h"
 #include "platform/StateDump.h"
+#include "platform/input/InputRecorder.h"
 
 namespace engine {
 
@@ -215,6 +216,8 @@ void InputScriptSystem::beforeUpdate() {
     if (done_[i] || entries[i].time > elapsed + kDueEpsilon) continue;
     done_[i] = true;
     ++applied_;
+    if (auto* recorder = engine_.findSystem<InputRecorder>())
+      recorder->note(entries[i].verb, entries[i].args);
     try {
       entries[i].action(engine_);
     } catch (const ExpectationFailed& e) {

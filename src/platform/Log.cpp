@@ -16,7 +16,11 @@ void Log::write(LogLevel level, std::string_view line) {
     const char* prefix = level == LogLevel::Info      ? ""
                          : level == LogLevel::Warning ? "warning: "
                                                       : "error: ";
-    std::fprintf(out, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
+    char stamp[48] = "";
+    if (stamps_)
+      std::snprintf(stamp, sizeof stamp, "[%llu %.3fs] ",
+                    static_cast<unsigned long long>(stampFrame_), stampTime_);
+    std::fprintf(out, "%s%s%.*s\n", stamp, prefix, static_cast<int>(line.size()), line.data());
     std::fflush(out);
   }
   if (capturing_) lines_.emplace_back(line);
@@ -84,6 +88,17 @@ size_t Log::count(std::string_view needle) const {
 void Log::clearCapture() {
   std::lock_guard lock(mutex_);
   lines_.clear();
+}
+
+void Log::setStamps(bool on) {
+  std::lock_guard lock(mutex_);
+  stamps_ = on;
+}
+
+void Log::setStamp(uint64_t frame, double gameTime) {
+  std::lock_guard lock(mutex_);
+  stampFrame_ = frame;
+  stampTime_ = gameTime;
 }
 
 void Log::addSink(Sink sink) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -37,12 +38,21 @@ class Log {
 
   void addSink(Sink sink);
 
+  // With stamps on, console lines start with the frame number and the game
+  // time of the moment: "[120 2.000s] ". The engine moves the stamp at the
+  // start of each frame; captures and sinks get the plain line.
+  void setStamps(bool on);
+  void setStamp(uint64_t frame, double gameTime);
+
  private:
   void deliver();
 
   mutable std::mutex mutex_;
   bool console_ = true;
   bool capturing_ = false;
+  bool stamps_ = false;
+  uint64_t stampFrame_ = 0;
+  double stampTime_ = 0;
   std::vector<std::string> lines_;
   std::shared_ptr<const std::vector<Sink>> sinks_;
   std::vector<std::pair<LogLevel, std::string>> pending_;

@@ -93,6 +93,80 @@ TEST(AuthorTools, ScenesFolderWithATrailingSlashFindsTheBuildSettings) {
   }
 }
 
+// ---- runs that check themselves ---------------------------------------------------
+
+const std::string kYard = std::string(ORV_FIXTURES_DIR) + "/app/scenes";
+
+struct Run {
+  TempDir dir;
+  testing_support::OrvResult operator()(const std::string& script,
+                                        std::vector<std::string> extra = {}) const {
+    std::vector<std::string> args = {"run",
+                                     "--scenes",
+                                     kYard,
+                                     "--scene",
+                                     "Yard",
+                                     "--data-dir",
+                                     (dir.path() / "d").string(),
+                                     "--input",
+                                     writeFile(dir.path() / "s.txt", script).string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return runOrv(args);
+  }
+};
+
+TEST(AuthorTools, LogTimesStampEveryLineWithFrameAndGameTime) {
+  Run run;
+  const auto r =
+      run("0 log first\n0.5 timescale 0.5\n1 log second\n", {"--frames", "61", "--log-times"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  // Frame 60 is the first at 1 s of real time; game time ran at half speed
+  // for the last 30 frames.
+  EXPECT_EQ(r.out,
+            "[1 0.017s] first\n[60 0.750s] second\n[61 0.758s] run: 61 frames, 1.017 s of real "
+            "time\n");
+  EXPECT_EQ(run("0 log plain\n", {"--frames", "1"}).out,
+            "plain\nrun: 1 frames, 0.017 s of real time\n");
+}
+
+TEST(AuthorTools, StateAtWritesTheStateAtThoseMomentsToo) {
+  Run run;
+  const auto early = run.dir.path() / "early.json", late = run.dir.path() / "late.json";
+  const auto r = run("0.5 put Player 1 2 3\n",
+                     {"--seconds", "2", "--state-at", "1.5:" + late.string(), "--state-at",
+                      "0.25:" + early.string(), "--state", (run.dir.path() / "end.json").string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Json a = Json::parse(readFile(early)), b = Json::parse(readFile(late));
+  EXPECT_EQ(a["time"]["frame"], 15);
+  EXPECT_EQ(b["time"]["frame"], 90);
+  EXPECT_EQ(a["scenes"][0]["objects"][0]["position"], Json::parse("[0, 0, -5]"));
+  EXPECT_EQ(b["scenes"][0]["objects"][0]["position"], Json::parse("[1, 2, 3]"));
+  EXPECT_EQ(run("", {"--state-at", "soon"}).code, 2);
+}
+
+TEST(AuthorTools, AWalkthroughThatChecksItselfFailsWithExitOneAndADiff) {
+  Run run;
+  const std::string script =
+      "0.5 put Player 1 2 3\n1 expect Player position [1,2,3]\n1 expect log \"yard\"\n"
+      "0.1 log \"yard: start\"\n2 expect Gate/Lamp activeSelf false\n3 log never\n";
+  const auto r = run(script, {"--seconds", "4"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("expect failed: " + (run.dir.path() / "s.txt").string() +
+                       ":5: Gate/Lamp activeSelf: expected false, got true"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.find("never"), std::string::npos);
+  EXPECT_EQ(run("1 expect Player tag \"Player\"\n", {"--seconds", "2"}).code, 0);
+}
+
+TEST(AuthorTools, RunHelpListsTheInputVerbs) {
+  const auto r = runOrv({"run", "--help"});
+  EXPECT_EQ(r.code, 0);
+  for (const char* verb : {"  call PATH OP [ARG...]", "  set PATH:Type FIELD VALUE", "  expect ",
+                           "  ad watch|close_early|fail_to_show", "  press", "  touch", "  quit"})
+    EXPECT_NE(r.out.find(verb), std::string::npos) << verb;
+}
+
 // ---- the type catalogue and the scene schema ------------------------------------
 
 std::vector<std::filesystem::path> jsonFilesBelow(const std::filesystem::path& dir) {

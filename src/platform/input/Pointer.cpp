@@ -177,7 +177,8 @@ InputScript::Action makePointer(const std::vector<std::string>& args, std::strin
 }
 
 [[maybe_unused]] const bool kPointerVerbs = [] {
-  InputScript::registerCommand("pointer", makePointer);
+  InputScript::registerCommand("pointer", makePointer,
+                               "down|drag|up X Y | tap PATH  the mouse pointer, in screen pixels");
   return true;
 }();
 

@@ -86,10 +86,10 @@ InputScript::Action makeJump(const Args& args, std::string& error) {
 }
 
 [[maybe_unused]] const bool kMovementVerbs = [] {
-  InputScript::registerCommand("move", makeMove);
-  InputScript::registerCommand("run", makeRun);
-  InputScript::registerCommand("look", makeLook);
-  InputScript::registerCommand("jump", makeJump);
+  InputScript::registerCommand("move", makeMove, "X Y  holds the move stick (-1 to 1 each)");
+  InputScript::registerCommand("run", makeRun, "on|off  holds or lets go of RUN");
+  InputScript::registerCommand("look", makeLook, "DX DY  turns the camera");
+  InputScript::registerCommand("jump", makeJump, "  jumps once");
   return true;
 }();
 

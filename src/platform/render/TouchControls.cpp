@@ -265,7 +265,8 @@ InputScript::Action makeTouch(const std::vector<std::string>& args, std::string&
 }
 
 [[maybe_unused]] const bool kTouchVerb = [] {
-  InputScript::registerCommand("touch", makeTouch);
+  InputScript::registerCommand("touch", makeTouch,
+                               "[down|move|up] X Y  a finger on the screen, in canvas units");
   return true;
 }();
 

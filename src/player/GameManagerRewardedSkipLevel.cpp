@@ -1,5 +1,6 @@
 // The game manager's rewarded skip: a watched rewarded ad completes the
-// current level. Kept with the ads so that the player layer needs no ads code.
+// current level. Apart from the rest of the class, so that only this part
+// of it reaches for the ads facade.
 
 #include "ads/QRXAdsManager.h"
 #include "player/GameManager.h"
