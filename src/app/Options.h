@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace orv {
+#include "app/ExitCode.h"
 
-// Exit codes of every command.
-enum ExitCode : int { kExitOk = 0, kExitBadData = 1, kExitUsage = 2 };
+namespace orv {
 
 // The scene a window run starts in when none is named.
 inline constexpr const char* kFirstScene = "Splash";

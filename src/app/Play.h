@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
+
+#include "app/ExitCode.h"
 
 namespace engine {
 class Engine;
@@ -31,6 +34,11 @@ struct PlayOptions {
   // Polled once per frame; true ends the loop (a signal, the input script's
   // quit).
   std::function<bool()> stopRequested;
+  // Where what the player did goes as an input script (empty: nowhere). A
+  // recorded session steps a fixed 1/60 s a frame, paced to the clock, so
+  // that `orv run --input` replays it on the same frames.
+  std::filesystem::path recordFile;
+  std::string recordHeader;  // comment lines at the top of the recording
 };
 
 // The window loop of `orv play`, built only with the window front end. The

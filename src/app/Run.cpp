@@ -169,6 +169,13 @@ int runWindow([[maybe_unused]] const RunOptions& options,
   if (auto code = session.open(options)) return *code;
   PlayOptions opts = play;
   opts.stopRequested = [&session] { return session.stopRequested(); };
+  if (!opts.recordFile.empty())
+    opts.recordHeader =
+        "What a player did in `orv play`, frame by frame. Replay it headless from the\n"
+        "same stored settings with:\n"
+        "  orv run --scene " +
+        options.scene + " --seed " + std::to_string(options.seed) +
+        " --seconds <the quit line's time or more> --input " + opts.recordFile.string();
   return session.close(runPlay(session.engine(), opts));
 #else
   fail("this build has no window front end; use `orv run` for a headless run");

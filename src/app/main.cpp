@@ -124,6 +124,9 @@ int run(int argc, char** argv) {
       ->check(CLI::Range(160, 16384));
   play->add_option("--height", window.height, "Window height in pixels")
       ->check(CLI::Range(120, 16384));
+  play->add_option("--record", window.recordFile,
+                   "Write what the player does (fingers, keys, ad answers) to FILE as an input "
+                   "script; `orv run --input FILE` replays it");
   std::vector<std::string> shots;
   play->add_option("--screenshot", shots,
                    "T:FILE writes a PNG of the window after T seconds (repeatable); the window "

@@ -24,6 +24,12 @@ void ParticlesFX_Manager::ShowPFX(int index) {
                            std::to_string(PFX.size()) + ")");
     return;
   }
+  // An empty entry is skipped (orv validate reports it).
+  if (!PFX[index]) {
+    engine().log().warning("ParticlesFX_Manager: ShowPFX(" + std::to_string(index) +
+                           "): the effect at that index is empty");
+    return;
+  }
   PFX[index]->setActive(true);
   // Each call schedules its own switch-off; none cancels another. A call
   // that outlives the manager (its scene unloaded) is dropped.
@@ -37,5 +43,7 @@ void ParticlesFX_Manager::ShowPFX(int index) {
 }
 
 void ParticlesFX_Manager::DisableAllPFX() {
-  for (auto& effect : PFX) effect->setActive(false);
+  // Empty entries are skipped: every later effect still goes off.
+  for (auto& effect : PFX)
+    if (effect) effect->setActive(false);
 }

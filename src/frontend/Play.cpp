@@ -12,15 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "app/Options.h"
 #include "app/Play.h"
 #include "frontend/Gl.h"
 #include "frontend/HudRenderer.h"
 #include "frontend/SceneRenderer.h"
 #include "frontend/SdlAudio.h"
 #include "platform/Engine.h"
+#include "platform/StateDump.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/Camera.h"
+#include "platform/input/InputRecorder.h"
 #include "platform/input/Pointer.h"
 #include "platform/render/AdOverlay.h"
 #include "platform/render/FrameReport.h"
@@ -130,13 +131,16 @@ class Window {
 };
 
 // Esc: resumes when paused, else pauses, through the HUD's own buttons, so
-// it works only where a finger could do the same.
-void pressBack(engine::Engine& engine) {
+// it works only where a finger could do the same. Returns the line that
+// stands for it in a recording ("" when nothing was pressed).
+std::string pressBack(engine::Engine& engine) {
   for (const char* path : {"HUD/PausePanel/Resume", "HUD/PlayerControls/PauseButton"}) {
     engine::SceneObject* o = engine.findObject(path);
     if (!o || o->destroying()) continue;
-    if (auto* b = o->getComponent<engine::Button>(); b && b->press()) return;
+    if (auto* b = o->getComponent<engine::Button>(); b && b->press())
+      return std::string("press ") + path;
   }
+  return {};
 }
 
 // The debug overlay's switch, in debug builds only.
@@ -288,6 +292,11 @@ int runPlay(engine::Engine& engine, const PlayOptions& options) {
     return kExitUsage;
   }
   const bool scripted = !options.screenshots.empty();
+  // While recording, live input reaches the controls through the recorder,
+  // inside the next frame, where its replay will apply it.
+  engine::InputRecorder* recorder =
+      options.recordFile.empty() ? nullptr : &engine.system<engine::InputRecorder>();
+  const bool fixedStep = scripted || recorder;
   SDL_GL_SetSwapInterval(scripted ? 0 : 1);
   engine.log().info(std::string("play: ") + SDL_GetCurrentVideoDriver() + ", " +
                     reinterpret_cast<const char*>(gl.GetString(GL_RENDERER)) + ", " +
@@ -319,11 +328,32 @@ int runPlay(engine::Engine& engine, const PlayOptions& options) {
   engine::SceneFrame frame;
   FrameClock clock;
   const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+  // The replay shows its ads on an overlay of its own, answered by fingers.
+  if (recorder && ads.overlay())
+    recorder->queueAction([](engine::Engine&) { return std::string("ad viewer overlay"); });
+  glm::vec2 recordedCanvas{0.0f};
+  engine::KeyAxes recordedKeys;
+  auto fingerDown = [&](int64_t id, glm::vec2 p) {
+    recorder ? recorder->queue(engine::fingerLine("down", id, p)) : touch.fingerDown(id, p);
+  };
+  auto fingerMove = [&](int64_t id, glm::vec2 p) {
+    recorder ? recorder->queue(engine::fingerLine("move", id, p)) : touch.fingerMove(id, p);
+  };
+  auto fingerUp = [&](int64_t id, glm::vec2 p) {
+    recorder ? recorder->queue(engine::fingerLine("up", id, p)) : touch.fingerUp(id, p);
+  };
 
   while (!quit) {
     const glm::vec2 toPixels = window.pixelScale();
     screen = engine::HudScreen::forWindow(window.drawable());
-    pointer.setScreenSize(screen.canvas);
+    if (!recorder) {
+      pointer.setScreenSize(screen.canvas);
+    } else if (screen.canvas != recordedCanvas) {
+      recordedCanvas = screen.canvas;
+      char line[64];
+      std::snprintf(line, sizeof line, "screen %.9g %.9g", screen.canvas.x, screen.canvas.y);
+      recorder->queue(line);
+    }
     auto finger = [&](glm::vec2 windowPoint) { return screen.toCanvas(windowPoint * toPixels); };
     auto touchPoint = [&](float nx, float ny) {
       return screen.toCanvas(glm::vec2(nx, ny) * screen.pixels);
@@ -336,14 +366,19 @@ int runPlay(engine::Engine& engine, const PlayOptions& options) {
           quit = true;
           break;
         case SDL_WINDOWEVENT:
-          if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) touch.releaseAll();
+          if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            recorder ? recorder->queue("finger release") : touch.releaseAll();
           break;
         case SDL_KEYDOWN:
           if (ev.key.repeat) break;
           if (ev.key.keysym.sym == SDLK_F11) window.toggleFullscreen();
           if (ev.key.keysym.sym == SDLK_F3) debug = !debug;
-          if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK)
-            pressBack(engine);
+          if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) {
+            if (recorder)
+              recorder->queueAction([](engine::Engine& e) { return pressBack(e); });
+            else
+              pressBack(engine);
+          }
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) {
@@ -351,42 +386,49 @@ int runPlay(engine::Engine& engine, const PlayOptions& options) {
               debug = !debug;
               break;
             }
-            touch.fingerDown(kMouseFinger, finger({ev.button.x, ev.button.y}));
+            fingerDown(kMouseFinger, finger({ev.button.x, ev.button.y}));
           }
           break;
         case SDL_MOUSEMOTION:
           if (ev.motion.which != SDL_TOUCH_MOUSEID)
-            touch.fingerMove(kMouseFinger, finger({ev.motion.x, ev.motion.y}));
+            fingerMove(kMouseFinger, finger({ev.motion.x, ev.motion.y}));
           break;
         case SDL_MOUSEBUTTONUP:
           if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
-            touch.fingerUp(kMouseFinger, finger({ev.button.x, ev.button.y}));
+            fingerUp(kMouseFinger, finger({ev.button.x, ev.button.y}));
           break;
         case SDL_FINGERDOWN:
           if (onDebugToggle(screen, glm::vec2(ev.tfinger.x, ev.tfinger.y) * screen.pixels)) {
             debug = !debug;
             break;
           }
-          touch.fingerDown(ev.tfinger.fingerId, touchPoint(ev.tfinger.x, ev.tfinger.y));
+          fingerDown(ev.tfinger.fingerId, touchPoint(ev.tfinger.x, ev.tfinger.y));
           break;
         case SDL_FINGERMOTION:
-          touch.fingerMove(ev.tfinger.fingerId, touchPoint(ev.tfinger.x, ev.tfinger.y));
+          fingerMove(ev.tfinger.fingerId, touchPoint(ev.tfinger.x, ev.tfinger.y));
           break;
         case SDL_FINGERUP:
-          touch.fingerUp(ev.tfinger.fingerId, touchPoint(ev.tfinger.x, ev.tfinger.y));
+          fingerUp(ev.tfinger.fingerId, touchPoint(ev.tfinger.x, ev.tfinger.y));
           break;
         default:
           break;
       }
     }
-    touch.setKeys((SDL_GetWindowFlags(window.get()) & SDL_WINDOW_INPUT_FOCUS) ? readKeys()
-                                                                              : engine::KeyAxes{});
+    const engine::KeyAxes keys = (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_INPUT_FOCUS)
+                                     ? readKeys()
+                                     : engine::KeyAxes{};
+    if (!recorder) {
+      touch.setKeys(keys);
+    } else if (!(keys == recordedKeys)) {
+      recordedKeys = keys;
+      recorder->queue(engine::keysLine(keys));
+    }
 
     const Uint64 now = SDL_GetPerformanceCounter();
     double delta =
         static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
     last = now;
-    delta = scripted ? kScreenshotStep : std::clamp(delta, 0.0, kMaxFrame);
+    delta = fixedStep ? kScreenshotStep : std::clamp(delta, 0.0, kMaxFrame);
 
     engine::Camera* camera = engine::Camera::main();
     if (camera && screen.pixels.y > 0) camera->aspect = screen.pixels.x / screen.pixels.y;
@@ -430,9 +472,11 @@ int runPlay(engine::Engine& engine, const PlayOptions& options) {
     // Without vsync (some drivers, virtual displays) a frame would spin the
     // processor; real-time play needs no more than this rate.
     if (!scripted) {
+      // A recorded session keeps to the real clock at its fixed step.
+      const double least = recorder ? kScreenshotStep : kMinFrame;
       const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) /
                            static_cast<double>(SDL_GetPerformanceFrequency());
-      if (spent < kMinFrame) SDL_Delay(static_cast<Uint32>((kMinFrame - spent) * 1000.0));
+      if (spent < least) SDL_Delay(static_cast<Uint32>((least - spent) * 1000.0));
     }
 
     if (scripted && nextShot == shots.size()) quit = true;
@@ -440,6 +484,15 @@ int runPlay(engine::Engine& engine, const PlayOptions& options) {
   }
 
   if (options.reportFrames) engine.log().info("play: " + clock.summary());
+  if (recorder) {
+    if (!engine::writeFileAtomically(options.recordFile, recorder->script(options.recordHeader),
+                                     error)) {
+      fail("recording not written: " + error);
+      code = kExitBadData;
+    } else {
+      engine.log().info("play: recorded " + options.recordFile.string());
+    }
+  }
   touch.releaseAll();
   hud.shutdown();
   scene.shutdown();

@@ -130,10 +130,23 @@ class SceneBuilder final : public FieldReader {
       todo.pop_back();
       for (auto& c : o.components()) {
         if (!c->alive()) continue;
-        for (auto& f : c->type().fields)
+        for (auto& f : c->type().fields) {
           if (f.required && f.isEmpty(c.get()))
             problems.push_back(
                 {file_, o.path(), c->typeName() + "." + f.name, "required reference is empty"});
+          // An array of references: an empty entry is reported here, and
+          // the game skips it at run time.
+          const Json kind = f.describe ? f.describe() : Json();
+          if (!f.state && kind.value("kind", "") == "array" &&
+              kind["of"].value("kind", "") == "reference") {
+            const Json entries = f.write(c.get());
+            for (size_t i = 0; i < entries.size(); ++i)
+              if (entries[i].is_null())
+                problems.push_back({file_, o.path(),
+                                    c->typeName() + "." + f.name + "[" + std::to_string(i) + "]",
+                                    "empty entry (the game skips it)"});
+          }
+        }
       }
       for (auto it = o.children().rbegin(); it != o.children().rend(); ++it)
         todo.push_back(it->get());

@@ -1,18 +1,25 @@
 #include "player/BackgroundMusic.h"
 
 #include "platform/Engine.h"
+#include "platform/audio/AudioSource.h"
 
 ENGINE_COMPONENT(BackgroundMusic, "BackgroundMusic") {}
 
 ENGINE_COMPONENT(DestroyOnLoad, "DestroyOnLoad") {}
 
-void BackgroundMusic::start() {
-  // A scene that brings the music again must not start a second track.
+void BackgroundMusic::awake() {
+  // A scene that brings the music again must not play a second track, not
+  // even for a frame: the copy goes as it wakes (before its source, when
+  // declared first), and a source that woke first is stopped.
   for (BackgroundMusic* other : engine().findObjectsOfType<BackgroundMusic>())
     if (other != this && other->object().scene() == &engine().persistentScene()) {
+      if (auto* source = object().getComponent<engine::AudioSource>()) source->Stop();
       engine().destroy(object());
       return;
     }
+}
+
+void BackgroundMusic::start() {
   engine().dontDestroyOnLoad(object());
 }
 

@@ -2,9 +2,12 @@
 
 #include "platform/Reflection.h"
 
-// Keeps the music object alive across scene loads.
+// Keeps the music object alive across scene loads. A copy that a later
+// scene brings removes itself as it wakes (a mend: the kept track plays on
+// instead of a second one).
 class BackgroundMusic : public engine::Component {
  public:
+  void awake() override;
   void start() override;
 };
 

@@ -76,6 +76,8 @@ void GameManager::SwitchOutfit(std::string str) {
 }
 
 void GameManager::ChangeOutfit(int index) {
+  // A position beyond the list changes nothing (rather than leaving the
+  // player with every outfit off), and says so.
   if (!inRange(index, playerOutfits.size())) {
     engine().log().warning("GameManager: no outfit at position " + std::to_string(index) + " (" +
                            std::to_string(playerOutfits.size()) + " outfits); nothing changes");

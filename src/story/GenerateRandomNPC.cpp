@@ -11,7 +11,8 @@ void GenerateRandomNPC::start() {
 
 engine::Sequence GenerateRandomNPC::GenerateNPC() {
   const int32_t index = engine().random().range(0, static_cast<int>(npcList.size()));
-  for (auto& npc : npcList) npc->object().setActive(false);
+  for (auto& npc : npcList)
+    if (npc) npc->object().setActive(false);
   engine::Ref<ActionTriggerAI> chosen = npcList[index];
   chosen->object().setActive(true);
   co_await engine::wait(1.5);

@@ -57,6 +57,8 @@ ENGINE_COMPONENT(LevelTimer, "LevelTimer") {
       .field("text", &LevelTimer::text, engine::Need::Required)
       .field("label", &LevelTimer::label)
       .field("warnAt", &LevelTimer::warnAt)
-      .field("OnTimeUp", &LevelTimer::OnTimeUp);
+      .field("OnTimeUp", &LevelTimer::OnTimeUp)
+      .state("left", &LevelTimer::left_)
+      .state("running", &LevelTimer::running_);
   t.op("StartTimer", &LevelTimer::StartTimer).op("StopTimer", &LevelTimer::StopTimer);
 }

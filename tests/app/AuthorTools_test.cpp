@@ -97,7 +97,7 @@ TEST(AuthorTools, ScenesFolderWithATrailingSlashFindsTheBuildSettings) {
 
 const std::string kYard = std::string(ORV_FIXTURES_DIR) + "/app/scenes";
 
-struct Run {
+struct YardRun {
   TempDir dir;
   testing_support::OrvResult operator()(const std::string& script,
                                         std::vector<std::string> extra = {}) const {
@@ -116,7 +116,7 @@ struct Run {
 };
 
 TEST(AuthorTools, LogTimesStampEveryLineWithFrameAndGameTime) {
-  Run run;
+  YardRun run;
   const auto r =
       run("0 log first\n0.5 timescale 0.5\n1 log second\n", {"--frames", "61", "--log-times"});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -130,7 +130,7 @@ TEST(AuthorTools, LogTimesStampEveryLineWithFrameAndGameTime) {
 }
 
 TEST(AuthorTools, StateAtWritesTheStateAtThoseMomentsToo) {
-  Run run;
+  YardRun run;
   const auto early = run.dir.path() / "early.json", late = run.dir.path() / "late.json";
   const auto r = run("0.5 put Player 1 2 3\n",
                      {"--seconds", "2", "--state-at", "1.5:" + late.string(), "--state-at",
@@ -145,7 +145,7 @@ TEST(AuthorTools, StateAtWritesTheStateAtThoseMomentsToo) {
 }
 
 TEST(AuthorTools, AWalkthroughThatChecksItselfFailsWithExitOneAndADiff) {
-  Run run;
+  YardRun run;
   const std::string script =
       "0.5 put Player 1 2 3\n1 expect Player position [1,2,3]\n1 expect log \"yard\"\n"
       "0.1 log \"yard: start\"\n2 expect Gate/Lamp activeSelf false\n3 log never\n";
@@ -157,6 +157,25 @@ TEST(AuthorTools, AWalkthroughThatChecksItselfFailsWithExitOneAndADiff) {
       << r.err;
   EXPECT_EQ(r.out.find("never"), std::string::npos);
   EXPECT_EQ(run("1 expect Player tag \"Player\"\n", {"--seconds", "2"}).code, 0);
+}
+
+// Ads (with their service thread), analytics, the menus and a level: the same
+// seed and input give the same log and analytics, byte for byte.
+TEST(AuthorTools, TheSameSeedAndInputGiveTheSameLogAndAnalytics) {
+  TempDir dir;
+  std::vector<testing_support::OrvResult> runs;
+  for (const char* name : {"one", "two"})
+    runs.push_back(
+        runOrv({"run", "--scenes", kData + "/scenes", "--scene", "Splash", "--seconds", "18",
+                "--seed", "7", "--log-times", "--input", kData + "/input/ads_rewarded_skip.txt",
+                "--data-dir", (dir.path() / name).string()}));
+  ASSERT_EQ(runs[0].code, 0) << runs[0].err;
+  EXPECT_EQ(runs[0].out, runs[1].out);
+  EXPECT_EQ(runs[0].err, runs[1].err);
+  EXPECT_NE(runs[0].out.find("Giving Reward"), std::string::npos) << runs[0].out;
+  const std::string analytics = readFile(dir.path() / "one" / "analytics.jsonl");
+  EXPECT_NE(analytics.find("Level_completed_mode_1_"), std::string::npos) << analytics;
+  EXPECT_EQ(analytics, readFile(dir.path() / "two" / "analytics.jsonl"));
 }
 
 TEST(AuthorTools, RunHelpListsTheInputVerbs) {
@@ -226,7 +245,10 @@ TEST(AuthorTools, TypesListFieldsOperationsEventsAndState) {
   };
   EXPECT_EQ(field(lap, "counter")["value"],
             Json::parse(R"({"kind": "reference", "to": "WorldText"})"));
-  EXPECT_TRUE(field(lap, "counter")["required"].get<bool>());
+  EXPECT_FALSE(field(lap, "counter")["required"].get<bool>());
+  const Json director = field(find("TimelineController"), "Director");
+  EXPECT_TRUE(director["required"].get<bool>());
+  EXPECT_EQ(director["value"]["to"], "TimelineDirector");
   EXPECT_TRUE(field(lap, "LapIndex")["state"].get<bool>());
   EXPECT_EQ(field(lap, "LapIndex")["default"], 0);
   EXPECT_EQ(lap["events"], Json::parse(R"(["OnWin", "OnLose"])"));
@@ -237,7 +259,8 @@ TEST(AuthorTools, TypesListFieldsOperationsEventsAndState) {
   EXPECT_EQ(field(find("LerpThisTransform"), "speed")["default"], 0.5);
 
   const auto text = runOrv({"types"});
-  EXPECT_NE(text.out.find("LapCounter\n  field counter: reference to WorldText (required)"),
+  EXPECT_NE(text.out.find(
+                "TimelineController\n  field Director: reference to TimelineDirector (required)"),
             std::string::npos)
       << text.out.substr(0, 2000);
   EXPECT_NE(text.out.find("  field LapIndex: integer (run-time state, read-only), default 0"),

@@ -19,7 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/render/HudLayout.h"
+#include "support/OrvProcess.h"
 #include "support/TestEngine.h"
 
 extern char** environ;
@@ -305,6 +308,58 @@ TEST(FrontendWindow, PlaysFromTheSplashToALevelByTouch) {
   std::stringstream all;
   all << events.rdbuf();
   EXPECT_NE(all.str().find("Level_clicked_mode_1_0"), std::string::npos) << all.str();
+}
+
+}  // namespace
+
+namespace {
+
+std::string readText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// What the player did in the window (here the input script's touches, keys
+// and presses), replayed headless from the recording alone, ends in the same
+// state.
+TEST(FrontendWindow, ARecordedSessionReplaysHeadlessToTheSameState) {
+  testing_support::TempDir dir;
+  const fs::path scenes = fs::path(ORV_SOURCE_DATA_DIR) / "scenes";
+  for (const char* data : {"played", "replayed"}) {
+    fs::create_directories(dir.path() / data);
+    std::ofstream(dir.path() / data / "settings.json") << R"({"SelectedLevel": 0})";
+  }
+  const fs::path script = dir.path() / "session.txt", record = dir.path() / "session.rec.txt";
+  std::ofstream(script)
+      << "1.2 touch down 240 240\n1.25 touch move 240 420\n2.4 touch up 240 420\n"
+         "2.5 keys forward,run\n3 keys none\n3.1 press HUD/PlayerControls/PauseButton\n"
+         "3.5 press HUD/PausePanel/Resume\n4 quit\n";
+  const fs::path played = dir.path() / "played.json", replayed = dir.path() / "replayed.json";
+  PLAY_OR_SKIP(run, dir.path(), "--scene", "Gameplay", "--scenes", scenes.string(), "--data-dir",
+               (dir.path() / "played").string(), "--input", script.string(), "--record",
+               record.string(), "--state", played.string());
+  const std::string recording = readText(record);
+  EXPECT_NE(recording.find(" touch down 240 240\n"), std::string::npos) << recording;
+  EXPECT_NE(recording.find(" press HUD/PausePanel/Resume\n"), std::string::npos) << recording;
+  EXPECT_TRUE(recording.ends_with(" quit\n")) << recording;
+
+  const auto replay =
+      testing_support::runOrv({"run", "--scene", "Gameplay", "--scenes", scenes.string(),
+                               "--data-dir", (dir.path() / "replayed").string(), "--input",
+                               record.string(), "--seconds", "60", "--state", replayed.string()});
+  ASSERT_EQ(replay.code, 0) << replay.err;
+  auto a = nlohmann::json::parse(readText(played)), b = nlohmann::json::parse(readText(replayed));
+  // The scripts differ, and so do the recorder's and the input system's counts.
+  for (auto* j : {&a, &b})
+    for (const char* system : {"input", "recorder", "adOverlay"}) (*j)["systems"].erase(system);
+  EXPECT_EQ(a["time"], b["time"]);
+  EXPECT_EQ(a["settings"], b["settings"]);
+  EXPECT_EQ(a["systems"], b["systems"]);
+  EXPECT_TRUE(a["scenes"] == b["scenes"]) << "the scene trees differ";
+  EXPECT_TRUE(a["keptAcrossLoads"] == b["keptAcrossLoads"]);
+  EXPECT_GT(a["time"]["frame"].get<int>(), 200);
 }
 
 }  // namespace

@@ -218,3 +218,23 @@ TEST(Audio, AManagerWithoutASourceReportsTheMissingSource) {
 }
 
 }  // namespace
+
+namespace {
+
+// An empty entry in the effects (reported by `orv validate`) is skipped:
+// the switch-off still reaches every effect after it.
+TEST(Particles, AnEmptyEntryIsSkippedAndLaterEffectsStillGoOff) {
+  FlowEngine f;
+  f.start();
+  auto* pfx = ParticlesFX_Manager::Instance();
+  pfx->PFX.insert(pfx->PFX.begin(), engine::Ref<engine::SceneObject>());
+  pfx->ShowPFX(0);
+  EXPECT_EQ(f.e.loggedCount("ShowPFX(0): the effect at that index is empty"), 1u);
+  pfx->ShowPFX(2);
+  EXPECT_TRUE(f.active("Managers/Effects/Smoke"));
+  f.e.run(5.1);
+  EXPECT_FALSE(f.active("Managers/Effects/Smoke"));
+  EXPECT_TRUE(f.errors.empty()) << f.errors.front();
+}
+
+}  // namespace

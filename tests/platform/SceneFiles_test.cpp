@@ -320,4 +320,17 @@ TEST(EngineSceneFiles, AFolderNamedLikeASceneIsNamedSo) {
   EXPECT_EQ(problems[0].message, "is a folder, not a file");
 }
 
+TEST(EngineSceneFiles, ValidateReportsEmptyEntriesOfReferenceArrays) {
+  TestEngine e;
+  auto problems = engine::SceneLoader::validateText(*e, R"({"objects": [
+    {"name": "A", "components": [{"type": "Probe", "target": "A", "list": ["A", null, "A", null]}]}]})",
+                                                    "f.json");
+  std::vector<std::string> lines;
+  for (auto& p : problems) lines.push_back(p.format());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "f.json: A: Probe.list[1]: empty entry (the game skips it)",
+                       "f.json: A: Probe.list[3]: empty entry (the game skips it)",
+                   }));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/Engine.h"
+#include "platform/audio/AudioSource.h"
 #include "player/BackgroundMusic.h"
 #include "support/TestEngine.h"
 
@@ -46,6 +47,38 @@ TEST_F(Scenes, MusicLivesOnAcrossLoadsAndAComebackCopyRemovesItself) {
   EXPECT_TRUE(first) << "the music that plays on is the first one";
   EXPECT_EQ(e->findAllWithTag("BGM").size(), 1u);
   EXPECT_EQ(first->scene(), &e->persistentScene());
+}
+
+}  // namespace
+
+namespace {
+
+// Returning to the menu brings the music object again: the copy never plays,
+// not even for the frame before it goes, whichever of its components wakes
+// first.
+TEST(BackgroundMusicCopy, NeverPlaysASecondTrack) {
+  for (
+      const char* components :
+      {R"([{"type": "BackgroundMusic"}, {"type": "AudioSource", "clip": "theme", "playOnAwake": true}])",
+       R"([{"type": "AudioSource", "clip": "theme", "playOnAwake": true}, {"type": "BackgroundMusic"}])"}) {
+    TempDir dir;
+    write(dir.path() / "Menu.json",
+          std::string(R"({"objects": [{"name": "Music", "tag": "BGM", "components": )") +
+              components + "}]}");
+    write(dir.path() / "Game.json", R"({"objects": [{"name": "Game"}]})");
+    TestEngine e(dir.path());
+    ASSERT_TRUE(e->loadScene("Menu"));
+    e.frame();
+    ASSERT_TRUE(e->loadScene("Game"));
+    e.frame();
+    ASSERT_TRUE(e->loadScene("Menu"));
+    size_t playing = 0;
+    for (auto* source : e->findObjectsOfType<engine::AudioSource>())
+      if (source->alive() && source->isPlaying()) ++playing;
+    EXPECT_EQ(playing, 1u) << components;
+    e.frame();
+    EXPECT_EQ(e->findAllWithTag("BGM").size(), 1u);
+  }
 }
 
 }  // namespace

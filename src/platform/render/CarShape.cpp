@@ -123,6 +123,6 @@ ENGINE_COMPONENT(engine::CarShape, "CarShape") {
       .field("color", &CarShape::color)
       .field("style", &CarShape::style)
       .field("lightsOn", &CarShape::lightsOn)
-      .field("wheelTurn", &CarShape::wheelTurn)
-      .field("steer", &CarShape::steer);
+      .state("wheelTurn", &CarShape::wheelTurn)
+      .state("steer", &CarShape::steer);
 }
