@@ -310,6 +310,62 @@ TEST(FrontendWindow, PlaysFromTheSplashToALevelByTouch) {
   EXPECT_NE(all.str().find("Level_clicked_mode_1_0"), std::string::npos) << all.str();
 }
 
+// A character close up, changing from a uniform into swimwear: the
+// figure's chest and thighs show the outfit's colours, then skin.
+const char* kCloseup = R"({"objects": [
+  {"name": "MainCamera", "tag": "MainCamera",
+   "components": [{"type": "Camera", "fieldOfView": 40}, {"type": "CameraBrain"}]},
+  {"name": "Shot", "position": [0, 1.2, -2.6],
+   "components": [{"type": "VirtualCamera", "priority": 10}]},
+  {"name": "Ground", "components": [{"type": "Shape", "shape": "plane", "size": [40, 1, 40],
+                                     "color": [0.3, 0.6, 0.3, 1]}]},
+  // Facing the camera, with the sun on the face.
+  {"name": "Sam", "rotation": [0, 180, 0], "components": [
+    {"type": "Animator", "layers": [{"name": "Base", "states": [{"name": "Idle"}]}]},
+    {"type": "Appearance", "height": 1.75, "skin": [0.85, 0.62, 0.45], "hair": [0.1, 0.07, 0.05]}],
+   "children": [{"name": "Body", "children": [
+     {"name": "Uniform", "components": [{"type": "Appearance", "top": [0.15, 0.25, 0.8],
+       "bottom": [0.1, 0.1, 0.2], "topStyle": "long", "bottomStyle": "long", "headwear": "cap"}]},
+     {"name": "Swim", "active": false, "components": [{"type": "Appearance", "topStyle": "bare",
+       "bottomStyle": "briefs", "bottom": [0.9, 0.2, 0.2], "headwear": "none"}]}]}]}
+]})";
+
+TEST(FrontendWindow, ACharacterCloseUpShowsTheOutfitItWears) {
+  testing_support::TempDir dir;
+  fs::create_directories(dir.path() / "scenes");
+  std::ofstream(dir.path() / "scenes" / "Closeup.json") << kCloseup;
+  const fs::path script = dir.path() / "change.txt";
+  std::ofstream(script) << "1.5 call Sam/Body/Uniform SetActive false\n"
+                        << "1.5 call Sam/Body/Swim SetActive true\n";
+  const fs::path uniform = dir.path() / "uniform.png", swim = dir.path() / "swim.png";
+  PLAY_OR_SKIP(run, dir.path(), "--scene", "Closeup", "--scenes", (dir.path() / "scenes").string(),
+               "--data-dir", (dir.path() / "data").string(), "--input", script.string(),
+               "--report-frames", "--screenshot", "1:" + uniform.string(), "--screenshot",
+               "2:" + swim.string());
+
+  // The renderer saw the character fill a good part of the screen.
+  std::ifstream in(uniform.string() + ".json");
+  const nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+  float share = 0;
+  for (const auto& seen : report.value("onScreen", nlohmann::json::array()))
+    if (seen.value("object", "") == "Sam") share = seen.value("share", 0.0f);
+  EXPECT_GT(share, 0.1f) << report.dump();
+
+  Image a, b;
+  ASSERT_TRUE(readPng(uniform, a));
+  ASSERT_TRUE(readPng(swim, b));
+  // The camera looks level at 1.2 m from 2.6 m away with a 40 degree view:
+  // the chest (1.3 m) sits just above the middle, a thigh (0.7 m, 9 cm to
+  // the side) in the lower third.
+  const glm::vec3 chestA = a.mean(625, 305, 655, 335), chestB = b.mean(625, 305, 655, 335);
+  const glm::vec3 thighA = a.mean(600, 535, 615, 565), thighB = b.mean(600, 535, 615, 565);
+  EXPECT_GT(chestA.b, chestA.r + 40) << "a blue uniform";
+  EXPECT_GT(chestB.r, chestB.b + 40) << "bare skin";
+  EXPECT_GT(difference(chestA, chestB), 60.0f);
+  EXPECT_LT(glm::length(thighA), 120.0f) << "dark trousers";
+  EXPECT_GT(thighB.r, thighB.b + 40) << "bare legs";
+}
+
 }  // namespace
 
 namespace {

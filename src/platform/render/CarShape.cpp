@@ -46,7 +46,14 @@ void CarShape::lateUpdate() {
   lastForward_ = ahead;
 }
 
-void CarShape::solids(std::vector<FigurePart>& out) const {
+void CarShape::addTo(DrawList& list, const LightSettings& light) const {
+  std::vector<FigurePart> out;
+  solids(out, light.lampsOn);
+  addSolids(list, out, &object());
+}
+
+void CarShape::solids(std::vector<FigurePart>& out, bool night) const {
+  const bool lit = lightsOn || night;
   const glm::mat4 world = object().localToWorld();
   const float w = size.x, h = size.y, l = size.z, r = wheelRadius(size);
   auto box = [&](glm::vec3 center, glm::vec3 extent, glm::vec3 colour, bool glow = false) {
@@ -72,9 +79,9 @@ void CarShape::solids(std::vector<FigurePart>& out) const {
   // Lights, grille and bumpers.
   for (float side : {-1.0f, 1.0f}) {
     box({side * w * 0.33f, top - 0.12f, l / 2 + 0.01f}, {w * 0.2f, 0.12f, 0.04f},
-        {1.0f, 0.95f, 0.78f}, lightsOn);
+        {1.0f, 0.95f, 0.78f}, lit);
     box({side * w * 0.36f, top - 0.12f, -l / 2 - 0.01f}, {w * 0.18f, 0.1f, 0.04f},
-        {0.85f, 0.08f, 0.08f}, lightsOn);
+        {0.85f, 0.08f, 0.08f}, lit);
   }
   box({0, top - 0.2f, l / 2 + 0.008f}, {w * 0.34f, 0.12f, 0.03f}, kTrim);
   for (float end : {-1.0f, 1.0f})
@@ -85,13 +92,11 @@ void CarShape::solids(std::vector<FigurePart>& out) const {
       for (float side : {-1.0f, 1.0f})
         box({side * (w / 2 + 0.01f), (bottom + top) / 2, 0},
             {0.02f, (top - bottom) * 0.55f, l * 0.42f}, {0.1f, 0.12f, 0.25f});
-      box({-w * 0.18f, roof + 0.06f, cabinZ}, {w * 0.3f, 0.12f, 0.22f}, {0.9f, 0.1f, 0.1f},
-          lightsOn);
-      box({w * 0.18f, roof + 0.06f, cabinZ}, {w * 0.3f, 0.12f, 0.22f}, {0.15f, 0.3f, 1.0f},
-          lightsOn);
+      box({-w * 0.18f, roof + 0.06f, cabinZ}, {w * 0.3f, 0.12f, 0.22f}, {0.9f, 0.1f, 0.1f}, lit);
+      box({w * 0.18f, roof + 0.06f, cabinZ}, {w * 0.3f, 0.12f, 0.22f}, {0.15f, 0.3f, 1.0f}, lit);
       break;
     case CarStyle::Taxi:
-      box({0, roof + 0.08f, cabinZ}, {w * 0.3f, 0.16f, 0.18f}, {1.0f, 0.95f, 0.6f}, lightsOn);
+      box({0, roof + 0.08f, cabinZ}, {w * 0.3f, 0.16f, 0.18f}, {1.0f, 0.95f, 0.6f}, lit);
       break;
     case CarStyle::Hatch:
     case CarStyle::Van:

@@ -7,6 +7,7 @@
 #include "platform/Component.h"
 #include "platform/Reflection.h"
 #include "platform/render/Figure.h"
+#include "platform/render/SceneDraw.h"
 
 namespace engine {
 
@@ -27,12 +28,12 @@ struct EnumNames<CarStyle> {
 // roll with the way the object moves along its facing and the front ones
 // steer into its turns, so a car driven, carried along a path or played by
 // a timeline drives like one.
-class CarShape : public Component {
+class CarShape : public Component, public Drawable {
  public:
   glm::vec3 size{1.8f, 1.5f, 4.2f};  // width, height, length
   glm::vec3 color{0.85f, 0.15f, 0.15f};
   CarStyle style = CarStyle::Hatch;
-  bool lightsOn = false;  // headlights and tail lights glow
+  bool lightsOn = false;  // headlights and tail lights glow, as they do at night anyway
   // Run time.
   float wheelTurn = 0.0f;  // degrees the wheels have rolled
   float steer = 0.0f;      // degrees the front wheels are turned, + to the right
@@ -40,8 +41,9 @@ class CarShape : public Component {
   void start() override;
   void lateUpdate() override;
 
-  // The car's solids in the world.
-  void solids(std::vector<FigurePart>& out) const;
+  // The car's solids in the world; `night` switches the lights on.
+  void solids(std::vector<FigurePart>& out, bool night = false) const;
+  void addTo(DrawList& list, const LightSettings& light) const override;
 
  private:
   glm::vec3 lastPosition_{0.0f};

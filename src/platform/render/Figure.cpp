@@ -76,7 +76,10 @@ void Figure::build() {
   add(Joint::Head, Box, head + glm::vec3(0, -0.008f, 0.062f), {0.012f, 0.02f, 0.012f},
       l.skin * 0.92f);
 
-  const glm::vec3 hairAt = head + glm::vec3(0, 0.018f, -0.012f);
+  // Under a hat only the hair below its rim shows.
+  const bool hatted = l.headwear == Headwear::Cap || l.headwear == Headwear::Helmet ||
+                      l.headwear == Headwear::Beanie;
+  const glm::vec3 hairAt = head + glm::vec3(0, hatted ? -0.004f : 0.018f, -0.012f);
   const glm::vec3 hairSize{0.125f, 0.115f, 0.13f};
   switch (l.hairStyle) {
     case HairStyle::None:

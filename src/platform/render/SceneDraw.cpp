@@ -7,6 +7,7 @@
 #include "platform/Engine.h"
 #include "platform/animation/Animator.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Body.h"
 #include "platform/render/Shape.h"
 #include "platform/ui/WorldText.h"
 
@@ -34,8 +35,10 @@ std::string playing(const Animator& animator, int layer) {
   return next.empty() ? animator.currentState(layer) : next;
 }
 
-void addShape(DrawList& list, const Shape& s) {
-  const glm::mat4 base = s.placement();
+// `carried` moves a shape that hangs from a character's bone to where the
+// figure holds it.
+void addShape(DrawList& list, const Shape& s, const glm::mat4& carried) {
+  const glm::mat4 base = carried * s.placement();
   const SceneObject* o = &s.object();
   switch (s.shape) {
     case ShapeKind::Box:
@@ -100,16 +103,16 @@ void gatherScene(const Engine& engine, SceneFrame& frame, bool debug) {
   frame.labels.clear();
   frame.lines.clear();
   frame.light = Lighting::current(engine);
+  frame.figures.update(engine);
   DrawList& list = frame.items;
 
   engine.forEachObject(
       [&](SceneObject& o) {
         if (o.destroying()) return;
-        bool shaped = false;
         for (auto* s : o.getComponents<Shape>()) {
-          if (!s->enabled()) continue;
-          shaped = true;
-          addShape(list, *s);
+          // A character's capsule stand-ins are drawn as its figure.
+          if (!s->enabled() || standInOwner(*s)) continue;
+          addShape(list, *s, frame.figures.carried(o));
         }
         for (auto& c : o.components()) {
           if (!c->enabled()) continue;
@@ -126,11 +129,9 @@ void gatherScene(const Engine& engine, SceneFrame& frame, bool debug) {
             body.center = c->center;
           }
           body.color = colorOfName(o.name());
-          // A character with shapes of its own (a body, outfits) is drawn by
-          // them, and not at all while they are hidden (a cutscene, a car).
-          const bool authored = shaped || o.getComponentInChildren<Shape>(true);
-          if (!authored) addCharacter(list, o, body);
-          if (authored && !shaped && !o.getComponentInChildren<Shape>(false)) return;
+          // Hidden with its body (a cutscene, a car).
+          if (!figureShown(o)) return;
+          addCharacter(list, o, body, frame.figures);
           // A soft shadow at the feet grounds the figure.
           DrawItem blob;
           blob.mesh = Mesh::Sphere;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/render/DrawList.h"
+#include "platform/render/Figures.h"
 #include "platform/render/Lighting.h"
 
 namespace engine {
@@ -36,6 +37,9 @@ struct SceneFrame {
   std::vector<WorldLabel> labels;
   std::vector<DebugLine> lines;
   LightSettings light;  // the winning lighting (or the default day)
+  // The characters' figures, posed from frame to frame (a frame is gathered
+  // into the same SceneFrame again and again).
+  CharacterFigures figures;
 };
 
 // Components that draw themselves (buildings, street furniture) implement
@@ -56,7 +60,10 @@ struct CharacterBody {
   glm::vec3 center{0.0f, 0.9f, 0.0f};
   glm::vec4 color{1.0f};
 };
-void addCharacter(DrawList& list, const SceneObject& character, const CharacterBody& body);
+void addCharacter(DrawList& list, const SceneObject& character, const CharacterBody& body,
+                  const CharacterFigures& figures);
+// Solids of a figure or a car, as items of `source`.
+void addSolids(DrawList& list, const std::vector<FigurePart>& solids, const SceneObject* source);
 
 void gatherScene(const Engine& engine, SceneFrame& frame, bool debug);
 
