@@ -37,15 +37,19 @@ const SceneObject* standInOwner(const Shape& shape) {
 }
 
 bool figureShown(const SceneObject& character) {
-  bool authored = false, shown = false;
+  bool authored = false, shown = false, drawnAsItself = false;
   std::function<void(const SceneObject&, bool)> walk = [&](const SceneObject& o, bool active) {
     if (o.destroying() || !bodyPartOf(o, character)) return;
     active = active && (&o == &character || o.activeSelf());
-    for (auto* s : o.getComponents<Shape>())
-      if (s->shape == ShapeKind::Capsule) {
-        authored = true;
-        shown |= active && s->enabled();
+    for (auto* s : o.getComponents<Shape>()) {
+      if (s->shape != ShapeKind::Capsule) {
+        drawnAsItself = true;
+        continue;
       }
+      authored = true;
+      shown |= active && s->enabled();
+    }
+    // The character's own look says it is a person, but not whether it shows.
     if (&o != &character)
       for (auto* a : o.getComponents<Appearance>()) {
         authored = true;
@@ -54,7 +58,8 @@ bool figureShown(const SceneObject& character) {
     for (auto& child : o.children()) walk(*child, active);
   };
   walk(character, true);
-  return !authored || shown;
+  if (authored) return shown;
+  return !drawnAsItself || character.getComponent<Appearance>();
 }
 
 }  // namespace engine

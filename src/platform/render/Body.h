@@ -21,7 +21,9 @@ const SceneObject* standInOwner(const Shape& shape);
 // Whether the character's figure is drawn. Characters that author a body
 // (capsule stand-ins, or appearances on objects below them such as outfits)
 // show only while one of those is active: hiding the body hides the figure,
-// as in a cutscene or while driving. Characters with none always show.
+// as in a cutscene or while driving. An animated thing made of other shapes
+// (a bow, a flag) is drawn as those and gets no figure, unless it carries an
+// appearance of its own. Characters with nothing authored always show.
 bool figureShown(const SceneObject& character);
 
 }  // namespace engine

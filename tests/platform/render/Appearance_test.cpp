@@ -33,7 +33,11 @@ const char* kCharacter = R"({"objects": [
     {"name": "Pet", "components": [{"type": "Animator"},
                                    {"type": "Shape", "shape": "capsule"},
                                    {"type": "Appearance", "top": [0, 1, 0]}]}]},
-  {"name": "Stranger", "components": [{"type": "Animator"}]}
+  {"name": "Stranger", "components": [{"type": "Animator"}]},
+  {"name": "Flag", "components": [{"type": "Animator"}], "children": [
+    {"name": "Cloth", "components": [{"type": "Shape", "size": [1, 0.6, 0.02]}]}]},
+  {"name": "Mime", "components": [{"type": "Animator"}, {"type": "Appearance"}], "children": [
+    {"name": "Hat", "components": [{"type": "Shape", "shape": "sphere"}]}]}
 ]})";
 
 void expectColour(glm::vec3 got, glm::vec3 want) {
@@ -123,6 +127,8 @@ TEST(Body, StandInsAndVisibilityFollowTheCharactersOwnBody) {
   e.find("Sam/Body/Uniform").setActive(false);
   EXPECT_FALSE(engine::figureShown(sam));
   EXPECT_TRUE(engine::figureShown(e.find("Stranger"))) << "nothing authored: always shown";
+  EXPECT_FALSE(engine::figureShown(e.find("Flag"))) << "an animated thing of other shapes";
+  EXPECT_TRUE(engine::figureShown(e.find("Mime"))) << "an appearance makes it a person";
 }
 
 }  // namespace
