@@ -21,6 +21,8 @@ class PlayerFigure : public ::testing::Test {
   PlayerFigure() : e(ORV_SOURCE_DATA_DIR "/scenes") {
     e.load(R"({"objects": [{"include": "parts/Hud"}, {"include": "parts/Player"},
       {"name": "Cup", "position": [0.3, 1.2, 0.4]},
+      {"name": "Case", "children": [{"name": "HandleL", "position": [-0.3, -0.15, 0.4]},
+                                    {"name": "HandleR", "position": [0.3, -0.15, 0.4]}]},
       {"name": "Fallguy", "position": [3, 0, 0], "components": [{"type": "Animator"}, {"type": "RagDoll"}]}
     ]})",
            "OrvController");
@@ -107,6 +109,28 @@ TEST_F(PlayerFigure, AHandReachesForItsTargetAndLetsGo) {
   ik->rightHand.positionWeight = 0.0f;
   frames(1);
   EXPECT_LT(glm::distance(grip(false), rest), 0.05f);
+}
+
+TEST_F(PlayerFigure, HandsHoldWhatTheChestCarriesWhereItIsDrawn) {
+  // As the cup case of the first day is carried: attached to the chest bone,
+  // both hands on its handles.
+  auto& box = e.find("Case");
+  engine::SceneObject* handles[] = {&e.find("Case/HandleL"), &e.find("Case/HandleR")};
+  engine::SceneObject* chest = gm->player->getBoneTransform(engine::HumanBone::Chest);
+  ASSERT_NE(chest, nullptr);
+  box.setParent(chest, false);
+  box.setLocalPosition({0, 0, 0});
+  auto* ik = player->getComponentInChildren<engine::FullBodyIK>();
+  ik->leftHand.target.reset(handles[0]);
+  ik->rightHand.target.reset(handles[1]);
+  ik->leftHand.positionWeight = ik->rightHand.positionWeight = 1.0f;
+  frames(2);
+  for (bool left : {true, false}) {
+    const auto& handle = *handles[left ? 0 : 1];
+    const glm::vec3 drawn = figures.carried(handle) * glm::vec4(handle.position(), 1.0f);
+    EXPECT_LT(glm::distance(grip(left), drawn), 0.02f) << left;
+    EXPECT_GT(drawn.z - player->position().z, 0.2f) << "held out in front";
+  }
 }
 
 TEST_F(PlayerFigure, ActionsPoseItAndARagdollFalls) {

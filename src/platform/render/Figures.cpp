@@ -1,6 +1,7 @@
 #include "platform/render/Figures.h"
 
 #include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/Engine.h"
 #include "platform/animation/Animator.h"
@@ -81,30 +82,51 @@ void CharacterFigures::pose(const SceneObject& o, Posed& p, float dt) {
   p.motion.advance(o.position(), dt, nominalSpeed(animator));
   if (animator.enabled()) {
     p.fallen = -1.0f;
-    p.pose = animatorPose(animator, p.motion.motion());
+    p.animated = animatorPose(animator, p.motion.motion());
   } else if (o.findComponent("RagDoll")) {
-    p.fallen = std::max(p.fallen, 0.0f) + dt;
-    p.pose = layer(p.pose, fallPose(p.fallen), 1.0f);
+    // The pose it had when it let go, dropping to the ground.
+    if (p.fallen < 0.0f) p.fallen = 0.0f;
+    p.fallen += dt;
+    p.pose = layer(p.animated, fallPose(p.fallen), std::min(1.0f, p.fallen / 0.3f));
   }
-  // Hands go for their targets after the animation has posed the arms.
+  if (p.fallen < 0.0f) p.pose = p.animated;
+  p.frames = p.figure.frames(p.pose);
+  carry(animator, p);
+  // Hands go for their targets after the animation has posed the arms; a
+  // target that something carries is where that is drawn.
   if (const auto* ik = o.getComponentInChildren<FullBodyIK>(); ik && ik->enabled()) {
     const glm::mat4 toFigure = glm::inverse(p.world);
+    bool reached = false;
     for (bool left : {true, false}) {
       const IKEffector& e = left ? ik->leftHand : ik->rightHand;
       const SceneObject* target = e.target.get();
-      if (target && e.positionWeight > 0.0f)
-        p.figure.reach(p.pose, left, glm::vec3(toFigure * glm::vec4(target->position(), 1.0f)),
-                       e.positionWeight);
+      if (!target || e.positionWeight <= 0.0f) continue;
+      const glm::vec4 drawn = carried(*target) * glm::vec4(target->position(), 1.0f);
+      p.figure.reach(p.pose, left, glm::vec3(toFigure * drawn), e.positionWeight);
+      reached = true;
+    }
+    if (reached) {
+      p.frames = p.figure.frames(p.pose);
+      carry(animator, p);
     }
   }
-  p.frames = p.figure.frames(p.pose);
+}
+
+void CharacterFigures::carry(const Animator& animator, const Posed& p) {
+  const float h = p.figure.look().height;
   for (const auto& b : animator.bones) {
     const SceneObject* bone = b.transform.get();
     if (!bone) continue;
     const Joint j = jointOf(b.bone);
-    const glm::mat4 drawn = j == Joint::LeftHand || j == Joint::RightHand
-                                ? p.figure.grip(p.frames, j == Joint::LeftHand)
-                                : p.frames[static_cast<size_t>(index(j))];
+    glm::mat4 drawn = p.frames[static_cast<size_t>(index(j))];
+    // Joints pivot at the bottom of their part; a chest or a head bone
+    // holds things higher up.
+    if (b.bone == HumanBone::Chest || b.bone == HumanBone::UpperChest)
+      drawn = glm::translate(drawn, {0, 0.17f * h, 0});
+    else if (b.bone == HumanBone::Head)
+      drawn = glm::translate(drawn, {0, 0.07f * h, 0});
+    else if (j == Joint::LeftHand || j == Joint::RightHand)
+      drawn = p.figure.grip(p.frames, j == Joint::LeftHand);
     carry_[bone] = p.world * drawn * glm::inverse(bone->localToWorld());
   }
 }

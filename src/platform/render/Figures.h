@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class Animator;
 class Engine;
 class SceneObject;
 
@@ -23,7 +24,8 @@ class CharacterFigures {
  public:
   struct Posed {
     Figure figure{Look{}};
-    Pose pose;
+    Pose animated;  // as the animator poses it (held while it is off)
+    Pose pose;      // with the hands' reach
     Figure::Frames frames{};
     glm::mat4 world{1.0f};  // figure space to world
     bool shown = true;
@@ -50,6 +52,7 @@ class CharacterFigures {
 
  private:
   void pose(const SceneObject& character, Posed& p, float dt);
+  void carry(const Animator& animator, const Posed& p);
 
   std::unordered_map<const SceneObject*, Posed> posed_;
   std::unordered_map<const SceneObject*, glm::mat4> carry_;
