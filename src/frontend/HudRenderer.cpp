@@ -58,6 +58,13 @@ ImVec2 iv(glm::vec2 v) {
   return {v.x, v.y};
 }
 
+// The largest size up to `size` at which `text` fits `width` and `height`.
+float fitting(ImFont* font, const char* text, float size, float width, float height) {
+  const float w = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text).x;
+  if (w > width && w > 0) size *= width / w;
+  return std::min(size, height);
+}
+
 ImFont* loadFont(ImGuiIO& io, std::initializer_list<const char*> candidates) {
   ImFontConfig config;
   config.OversampleH = 1;
@@ -74,8 +81,7 @@ std::string baseName(const std::string& image) {
 
 bool roundIcon(const std::string& icon) {
   return icon == "joystick" || icon == "run" || icon == "action" || icon == "hint" ||
-         icon == "pause" || icon == "left" || icon == "right" || icon == "brake" ||
-         icon == "throttle";
+         icon == "pause" || icon == "left" || icon == "right";
 }
 
 }  // namespace
@@ -248,6 +254,7 @@ void HudRenderer::drawIcon(ImDrawList& list, const std::string& image, const eng
   const glm::vec2 c = (lo + hi) * 0.5f;
   const float r = std::min(hi.x - lo.x, hi.y - lo.y) * 0.5f;
   const ImU32 white = rgba({1, 1, 1, 0.85f * alpha});
+  const bool held = touch.held(*node.object);
   const ImU32 faint = rgba({1, 1, 1, 0.35f * alpha});
   auto label = [&](const char* text, float scale) {
     drawRich(list, std::string("<b>") + text + "</b>", {1, 1, 1, 0.95f}, r * scale, lo, hi - lo,
@@ -275,10 +282,40 @@ void HudRenderer::drawIcon(ImDrawList& list, const std::string& image, const eng
     label("?", 1.1f);
   } else if (icon == "run") {
     label("RUN", 0.5f);
-  } else if (icon == "brake") {
-    label("BRAKE", 0.38f);
-  } else if (icon == "throttle") {
-    label("GAS", 0.5f);
+  } else if (icon == "brake" || icon == "throttle") {
+    // A pedal: a dark pad with grip ridges, the brake wide, the gas tall.
+    const bool brake = icon == "brake";
+    const glm::vec2 half = brake ? glm::vec2(r * 0.62f, r * 0.5f) : glm::vec2(r * 0.4f, r * 0.68f);
+    const glm::vec2 mid = c - glm::vec2(0, r * 0.1f);
+    const glm::vec4 pad = held ? glm::vec4(0.35f, 0.35f, 0.38f, alpha)
+                               : glm::vec4(0.16f, 0.16f, 0.18f, 0.92f * alpha);
+    list.AddRectFilled(iv(mid - half), iv(mid + half), rgba(pad), r * 0.12f);
+    list.AddRect(iv(mid - half), iv(mid + half), white, r * 0.12f, 0, std::max(1.5f, r * 0.04f));
+    for (int i = 1; i < 5; ++i) {
+      const float y = mid.y - half.y + half.y * 2 * static_cast<float>(i) / 5;
+      list.AddLine(ImVec2(mid.x - half.x * 0.7f, y), ImVec2(mid.x + half.x * 0.7f, y), faint,
+                   std::max(1.5f, r * 0.05f));
+    }
+    drawRich(list, brake ? "<b>BRAKE</b>" : "<b>GAS</b>", {1, 1, 1, 0.95f}, r * 0.22f,
+             {lo.x, mid.y + half.y}, {hi.x - lo.x, hi.y - mid.y - half.y}, alpha, true);
+  } else if (icon == "lock") {
+    // A padlock: the shackle's arch over a body with a keyhole.
+    const glm::vec2 body{r * 0.55f, r * 0.42f};
+    const glm::vec2 mid = c + glm::vec2(0, r * 0.2f);
+    list.PathArcTo(ImVec2(mid.x, mid.y - body.y), r * 0.34f, 3.14159265f, 2 * 3.14159265f, 24);
+    list.PathStroke(white, 0, std::max(2.0f, r * 0.13f));
+    list.AddRectFilled(iv(mid - body), iv(mid + body), white, r * 0.1f);
+    list.AddCircleFilled(ImVec2(mid.x, mid.y - body.y * 0.15f), r * 0.1f,
+                         rgba({0.2f, 0.2f, 0.25f, alpha}), 16);
+    list.AddRectFilled(ImVec2(mid.x - r * 0.04f, mid.y - body.y * 0.1f),
+                       ImVec2(mid.x + r * 0.04f, mid.y + body.y * 0.55f),
+                       rgba({0.2f, 0.2f, 0.25f, alpha}));
+  } else if (icon == "back") {
+    // An arrow pointing back.
+    const float t = std::max(2.0f, r * 0.16f);
+    list.AddLine(ImVec2(c.x - r * 0.45f, c.y), ImVec2(c.x + r * 0.45f, c.y), white, t);
+    list.AddLine(ImVec2(c.x - r * 0.5f, c.y), ImVec2(c.x - r * 0.1f, c.y - r * 0.4f), white, t);
+    list.AddLine(ImVec2(c.x - r * 0.5f, c.y), ImVec2(c.x - r * 0.1f, c.y + r * 0.4f), white, t);
   } else if (icon == "logo") {
     drawRich(list, "<b>ORV</b>", {1.0f, 0.82f, 0.25f, 1}, (hi.y - lo.y) * 0.62f, lo, hi - lo, alpha,
              true);
@@ -328,8 +365,11 @@ void HudRenderer::drawAd(ImDrawList& list, const engine::AdOverlay& ad,
   list.AddRectFilled(iv(lo), iv(hi),
                      rgba(done ? glm::vec4(0.2f, 0.7f, 0.3f, 1) : glm::vec4(0, 0, 0, 0.45f)),
                      (hi.y - lo.y) * 0.5f);
-  drawRich(list, done ? "<b>Close \xC3\x97</b>" : "<b>Skip \xC3\x97</b>", {1, 1, 1, 1}, 44 * s, lo,
-           hi - lo, 1.0f, false);
+  const char* badge = done ? "Close \xC3\x97" : "Skip \xC3\x97";
+  drawRich(
+      list, std::string("<b>") + badge + "</b>", {1, 1, 1, 1},
+      fitting(bold_ ? bold_ : regular_, badge, 44 * s, (hi.x - lo.x) * 0.8f, (hi.y - lo.y) * 0.6f),
+      lo, hi - lo, 1.0f, false);
   std::snprintf(line, sizeof line, done ? "Reward earned" : "Reward in %d s",
                 static_cast<int>(std::ceil(left)));
   drawRich(list, line, {1, 1, 1, 0.9f}, 40 * s, {lo.x - 420 * s, lo.y}, {400 * s, hi.y - lo.y},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Engine.h"
+#include "platform/camera/CameraClearance.h"
 
 namespace engine {
 
@@ -175,6 +176,10 @@ std::vector<CameraBrain*> CameraSystem::brains() const {
 }
 
 void CameraSystem::lateFrame() {
+  // Shots keep out of walls before the brains look at them.
+  for (CameraClearance* c : engine_.findObjectsOfType<CameraClearance>())
+    if (c->isActiveAndEnabled())
+      engine_.guard(c, "camera clearance", [&] { c->step(engine_.time().deltaTime); });
   for (CameraBrain* b : brains()) {
     double dt = b->ignoreTimeScale ? engine_.time().unscaledDeltaTime : engine_.time().deltaTime;
     engine_.guard(b, "camera brain", [&] { b->evaluate(dt); });

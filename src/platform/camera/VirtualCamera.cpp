@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/Math.h"
 #include "platform/camera/CameraBrain.h"
+#include "platform/camera/CameraClearance.h"
 
 namespace engine {
 
@@ -28,6 +29,8 @@ CameraState VirtualCamera::state() const {
   s.position = object().position();
   s.rotation = object().rotation();
   s.lens = lens;
+  if (auto* c = object().getComponent<CameraClearance>(); c && c->isActiveAndEnabled())
+    s.position = c->place(s.position);
   if (CameraNoise* n = noise(); n && n->isActiveAndEnabled()) {
     glm::quat r;
     glm::vec3 p;

@@ -38,6 +38,41 @@ std::optional<float> CharacterController::groundUnder(glm::vec3 feet) const {
   return ground;
 }
 
+glm::vec3 CharacterController::outOfWalls(glm::vec3 from, glm::vec3 to) const {
+  const auto& physics = engine().system<PhysicsSystem>();
+  const float r = std::max(radius, 0.01f);
+  const float top = std::max(height - r, r);
+  auto own = [&](const Collider& c) {
+    return &c.object() == &object() || c.object().isDescendantOf(&object());
+  };
+  for (int pass = 0; pass < 3; ++pass) {
+    bool pushed = false;
+    for (float h : {std::min(stepOffset + r, top), (r + top) * 0.5f, top}) {
+      const glm::vec3 p = to + glm::vec3(0.0f, h, 0.0f);
+      for (Collider* c : physics.overlapSphere(p, r, false)) {
+        if (!c->wall || own(*c)) continue;
+        glm::vec3 away = p - c->closestPoint(p);
+        away.y = 0.0f;
+        const float d = glm::length(away);
+        if (d < 1e-5f) {
+          // Deep inside (a long step): the sideways move does not happen,
+          // unless it started inside too (placed there): then it walks out.
+          if (c->contains(from + glm::vec3(0.0f, h, 0.0f))) continue;
+          to.x = from.x;
+          to.z = from.z;
+          return to;
+        }
+        if (d < r) {
+          to += away / d * (r - d + 1e-4f);
+          pushed = true;
+        }
+      }
+    }
+    if (!pushed) break;
+  }
+  return to;
+}
+
 glm::vec3 CharacterController::move(glm::vec3 delta) {
   if (!isActiveAndEnabled()) return glm::vec3(0.0f);
   movedFrame_ = engine().time().frame;
@@ -56,7 +91,7 @@ glm::vec3 CharacterController::apply(glm::vec3 delta) {
     delta.y -= fallSpeed_ * dt;
   }
   const glm::vec3 from = object().position();
-  glm::vec3 to = from + delta;
+  glm::vec3 to = outOfWalls(from, from + delta);
   const std::optional<float> ground = groundUnder(to);
   if (ground && to.y < *ground) to.y = *ground;
   // Below the ground plane with nothing under it: stands where it is.

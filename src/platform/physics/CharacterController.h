@@ -14,7 +14,9 @@ namespace engine {
 // solid collider below the feet, found by a ray cast from `stepOffset` above
 // them, or the plane at `groundHeight` (world y), whichever is higher. An
 // object below the plane with nothing under it is taken to stand on
-// something the world does not know and is not pulled further. Walls do not stop it. A disabled
+// something the world does not know and is not pulled further. Colliders
+// marked as walls push it back out sideways; other colliders do not stop
+// it. A disabled
 // controller ignores moves, so code can place the object freely.
 class CharacterController : public Component {
  public:
@@ -38,6 +40,8 @@ class CharacterController : public Component {
 
  private:
   glm::vec3 apply(glm::vec3 delta);
+  // `to` pushed sideways out of the walls it would stand in, coming from `from`.
+  glm::vec3 outOfWalls(glm::vec3 from, glm::vec3 to) const;
   // World y of the ground under `feet`; none below the plane with nothing
   // under it.
   std::optional<float> groundUnder(glm::vec3 feet) const;

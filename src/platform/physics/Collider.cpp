@@ -350,7 +350,9 @@ bool CapsuleCollider::raycast(const Ray& ray, float maxDistance, float& distance
 
 template <>
 void Reflection<Collider>::describe(TypeBuilder<Collider>& t) {
-  t.field("isTrigger", &Collider::isTrigger).op("SetIsTrigger", &Collider::SetIsTrigger);
+  t.field("isTrigger", &Collider::isTrigger)
+      .field("wall", &Collider::wall)
+      .op("SetIsTrigger", &Collider::SetIsTrigger);
 }
 
 }  // namespace engine

@@ -31,6 +31,8 @@ class Collider : public Component {
  public:
   // A trigger reports bodies entering and leaving; it stops nothing.
   bool isTrigger = false;
+  // A wall stops characters walking into it (buildings, posts, parked cars).
+  bool wall = false;
 
   virtual Bounds worldBounds() const = 0;
   // The point of the shape nearest `worldPoint` (itself when inside).

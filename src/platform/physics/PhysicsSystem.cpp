@@ -296,6 +296,55 @@ std::optional<RaycastHit> PhysicsSystem::raycast(glm::vec3 origin, glm::vec3 dir
   return hits.front();
 }
 
+std::optional<RaycastHit> PhysicsSystem::sphereCast(
+    glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
+    const std::function<bool(const Collider&)>& skip) const {
+  const float len = glm::length(direction);
+  if (len < 1e-8f || !(maxDistance > 0)) return std::nullopt;
+  const glm::vec3 dir = direction / len;
+  radius = std::max(radius, 0.0f);
+  const glm::vec3 end = origin + dir * maxDistance;
+  const Bounds sweep{glm::min(origin, end) - glm::vec3(radius),
+                     glm::max(origin, end) + glm::vec3(radius)};
+  auto gap = [](const Collider& c, glm::vec3 p) { return glm::length(c.closestPoint(p) - p); };
+  std::optional<RaycastHit> best;
+  for (Collider* c : liveColliders(engine_)) {
+    if (c->isTrigger || (skip && skip(*c)) || !c->worldBounds().intersects(sweep)) continue;
+    const float limit = best ? best->distance : maxDistance;
+    float hit = -1.0f;
+    if (radius <= 0.0f || gap(*c, origin) <= radius) {
+      // Already touching at the start: only where the line goes in counts.
+      float d;
+      glm::vec3 n;
+      if (c->raycast({origin, dir}, limit, d, n) && d > 0.0f) hit = d;
+    } else {
+      // March in steps shorter than the radius, then close in on the contact.
+      const float step = std::max(radius * 0.5f, 0.01f);
+      float free = 0.0f;
+      for (float t = std::min(step, limit);; t = std::min(t + step, limit)) {
+        if (gap(*c, origin + dir * t) <= radius) {
+          float touching = t;
+          for (int i = 0; i < 10; ++i) {
+            const float mid = (free + touching) * 0.5f;
+            (gap(*c, origin + dir * mid) <= radius ? touching : free) = mid;
+          }
+          hit = free;
+          break;
+        }
+        free = t;
+        if (t >= limit) break;
+      }
+    }
+    if (hit < 0.0f || (best && hit >= best->distance)) continue;
+    const glm::vec3 centre = origin + dir * hit;
+    const glm::vec3 point = c->closestPoint(centre);
+    const glm::vec3 away = centre - point;
+    const float a = glm::length(away);
+    best = RaycastHit{&c->object(), c, point, a > 1e-6f ? away / a : -dir, hit};
+  }
+  return best;
+}
+
 std::vector<Collider*> PhysicsSystem::overlapSphere(glm::vec3 center, float radius,
                                                     bool hitTriggers) const {
   std::vector<Collider*> out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <glm/glm.hpp>
 #include <optional>
 #include <vector>
@@ -53,6 +54,13 @@ class PhysicsSystem final : public EngineSystem {
                                     bool hitTriggers = false) const;
   std::vector<RaycastHit> raycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                      bool hitTriggers = false) const;
+  // The first live solid collider a sphere of `radius` meets moving from
+  // `origin` along `direction` within `maxDistance`; the hit's distance is
+  // how far the centre got. One the sphere already touches at the start
+  // stops it only where the line itself goes in. `skip` leaves colliders out.
+  std::optional<RaycastHit> sphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
+                                       float maxDistance,
+                                       const std::function<bool(const Collider&)>& skip = {}) const;
   // Live colliders overlapping a sphere.
   std::vector<Collider*> overlapSphere(glm::vec3 center, float radius,
                                        bool hitTriggers = true) const;

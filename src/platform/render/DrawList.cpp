@@ -36,6 +36,21 @@ void DrawList::box(const glm::mat4& base, glm::vec3 min, glm::vec3 max, glm::vec
       source);
 }
 
+void DrawPen::mesh(Mesh m, const glm::mat4& local, glm::vec4 color, bool glow) const {
+  DrawItem item;
+  item.mesh = m;
+  item.model = base * local;
+  item.color = color;
+  item.emissive = glow;
+  item.castsShadow = !glow;
+  item.source = source;
+  list.add(item);
+}
+
+void DrawPen::solid(Mesh m, glm::vec3 center, glm::vec3 size, glm::vec4 color, bool glow) const {
+  mesh(m, glm::scale(glm::translate(glm::mat4(1.0f), center), size), color, glow);
+}
+
 ItemBounds boundsOf(const DrawItem& item) {
   ItemBounds b{glm::vec3(1e30f), glm::vec3(-1e30f)};
   auto grow = [&](glm::vec3 local) {

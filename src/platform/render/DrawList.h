@@ -65,6 +65,21 @@ class DrawList {
   std::vector<DrawItem> items_;
 };
 
+// Draws in a local frame: every item placed by `base` and standing for
+// `source`. Glowing items are lit by nothing and cast no shadow.
+struct DrawPen {
+  DrawList& list;
+  glm::mat4 base;
+  const SceneObject* source = nullptr;
+
+  void mesh(Mesh mesh, const glm::mat4& local, glm::vec4 color, bool glow = false) const;
+  // A unit mesh centred at `center`, scaled to `size`.
+  void solid(Mesh mesh, glm::vec3 center, glm::vec3 size, glm::vec4 color, bool glow = false) const;
+  void box(glm::vec3 center, glm::vec3 size, glm::vec4 color, bool glow = false) const {
+    solid(Mesh::Box, center, size, color, glow);
+  }
+};
+
 // The world-space box around an item (its unit mesh's corners placed).
 struct ItemBounds {
   glm::vec3 min{0.0f}, max{0.0f};
