@@ -87,8 +87,9 @@ TEST(SceneDraw, ShapesCharactersAndTheDebugOverlay) {
     const engine::ItemBounds b = engine::boundsOf(*crate);
     EXPECT_NEAR(b.min.x, 0.0f, 1e-5f);
     EXPECT_NEAR(b.max.x, 2.0f, 1e-5f);
-    // The walker as a capsule (a cylinder and two caps) and its foot shadow.
-    EXPECT_EQ(itemsOf(frame, e.find("Walker")), 4u);
+    // The walker as its jointed figure (head, torso, hips, arms, hands,
+    // legs, feet) and its foot shadow, not a capsule.
+    EXPECT_GE(itemsOf(frame, e.find("Walker")), 15u);
     // The world text always; names, states and outlines only in the overlay.
     const size_t labels = debug ? 2u : 1u;
     ASSERT_EQ(frame.labels.size(), labels);
