@@ -30,6 +30,29 @@ size_t filesStartingWith(const fs::path& dir, const std::string& prefix) {
   return n;
 }
 
+// A data folder whose settings.json the test writes by hand, and a quiet log
+// that keeps what the store says about it.
+struct StoredFile {
+  TempDir dir;
+  fs::path file = dir.path() / "settings.json";
+  engine::Log log;
+
+  StoredFile() {
+    log.setConsole(false);
+    log.startCapture();
+  }
+  void write(const std::string& content) const { std::ofstream(file) << content; }
+  // The contents of the copies set aside, sorted.
+  std::vector<std::string> keptCopies() const {
+    std::vector<std::string> kept;
+    for (auto& e : fs::directory_iterator(dir.path()))
+      if (e.path().filename().string().rfind("settings.json.corrupt-", 0) == 0)
+        kept.push_back(readFile(e.path()));
+    std::sort(kept.begin(), kept.end());
+    return kept;
+  }
+};
+
 TEST(EngineSettings, DefaultsSetHasAndPersistAcrossRuns) {
   TempDir dir;
   engine::Log log;
@@ -71,24 +94,19 @@ struct CorruptCase {
 class EngineSettingsCorrupt : public ::testing::TestWithParam<CorruptCase> {};
 
 TEST_P(EngineSettingsCorrupt, KeptAsideReportedAndDefaultsUsed) {
-  TempDir dir;
-  const auto file = dir.path() / "settings.json";
-  { std::ofstream(file) << GetParam().content; }
-  engine::Log log;
-  log.setConsole(false);
-  log.startCapture();
-  engine::Settings s(file, log);
+  StoredFile f;
+  f.write(GetParam().content);
+  engine::Settings s(f.file, f.log);
   EXPECT_EQ(s.get("SelectedLevel", 5), 5);
-  EXPECT_TRUE(log.contains("settings: ")) << ::testing::PrintToString(log.captured());
-  EXPECT_FALSE(fs::exists(file));
-  EXPECT_EQ(filesStartingWith(dir.path(), "settings.json.corrupt-"), 1u);
-  // The kept copy is the original bytes.
-  for (auto& e : fs::directory_iterator(dir.path()))
-    EXPECT_EQ(readFile(e.path()), GetParam().content);
+  EXPECT_TRUE(f.log.contains("settings: ")) << ::testing::PrintToString(f.log.captured());
+  EXPECT_FALSE(fs::exists(f.file));
+  // The one kept copy is the original bytes, and nothing else is there.
+  EXPECT_EQ(f.keptCopies(), std::vector<std::string>{GetParam().content});
+  EXPECT_EQ(filesStartingWith(f.dir.path(), ""), 1u);
   // And the store still saves cleanly afterwards.
   s.set("SelectedLevel", 1);
   EXPECT_TRUE(s.save());
-  EXPECT_EQ(engine::Settings(file, log).get("SelectedLevel"), 1);
+  EXPECT_EQ(engine::Settings(f.file, f.log).get("SelectedLevel"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, EngineSettingsCorrupt,
@@ -110,27 +128,18 @@ struct BadValueCase {
 class EngineSettingsBadValue : public ::testing::TestWithParam<BadValueCase> {};
 
 TEST_P(EngineSettingsBadValue, DropsOnlyThatKey) {
-  TempDir dir;
-  const auto file = dir.path() / "settings.json";
-  { std::ofstream(file) << GetParam().content; }
-  engine::Log log;
-  log.setConsole(false);
-  log.startCapture();
-  engine::Settings s(file, log);
+  StoredFile f;
+  f.write(GetParam().content);
+  engine::Settings s(f.file, f.log);
   EXPECT_EQ(s.get("UnlockedLevels", -7), 4);
   EXPECT_FALSE(s.has(GetParam().dropped));
-  EXPECT_EQ(log.count(std::string("\"") + GetParam().dropped + "\""), 1u)
-      << ::testing::PrintToString(log.captured());
-  ASSERT_EQ(filesStartingWith(dir.path(), "settings.json.corrupt-"), 1u);
-  for (auto& e : fs::directory_iterator(dir.path())) {
-    if (e.path() != file) {
-      EXPECT_EQ(readFile(e.path()), GetParam().content);
-    }
-  }
-  engine::Settings again(file, log);
+  EXPECT_EQ(f.log.count(std::string("\"") + GetParam().dropped + "\""), 1u)
+      << ::testing::PrintToString(f.log.captured());
+  EXPECT_EQ(f.keptCopies(), std::vector<std::string>{GetParam().content});
+  engine::Settings again(f.file, f.log);
   EXPECT_EQ(again.get("UnlockedLevels"), 4);
   EXPECT_FALSE(again.has(GetParam().dropped));
-  EXPECT_EQ(filesStartingWith(dir.path(), "settings.json.corrupt-"), 1u);
+  EXPECT_EQ(f.keptCopies().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,42 +155,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EngineSettings, EachCorruptionKeepsItsOwnCopy) {
-  TempDir dir;
-  const auto file = dir.path() / "settings.json";
-  engine::Log log;
-  log.setConsole(false);
-  const std::vector<std::string> contents = {"{bad 1", "{bad 2", "[3]", "{\"A\": \"4\"}"};
+  StoredFile f;
+  std::vector<std::string> contents = {"{bad 1", "{bad 2", "[3]", "{\"A\": \"4\"}"};
   for (auto& c : contents) {
-    { std::ofstream(file) << c; }
-    engine::Settings s(file, log);
+    f.write(c);
+    engine::Settings s(f.file, f.log);
   }
-  std::vector<std::string> kept;
-  for (auto& e : fs::directory_iterator(dir.path()))
-    if (e.path().filename().string().rfind("settings.json.corrupt-", 0) == 0)
-      kept.push_back(readFile(e.path()));
-  std::sort(kept.begin(), kept.end());
-  auto want = contents;
-  std::sort(want.begin(), want.end());
-  EXPECT_EQ(kept, want);
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(f.keptCopies(), contents);
 }
 
 TEST(EngineSettings, TornTemporaryFromACrashIsIgnored) {
-  TempDir dir;
-  const auto file = dir.path() / "settings.json";
-  engine::Log log;
-  log.setConsole(false);
+  StoredFile f;
   {
-    engine::Settings s(file, log);
+    engine::Settings s(f.file, f.log);
     s.set("UnlockedLevels", 4);
     ASSERT_TRUE(s.save());
   }
   // A crash mid-save leaves a half-written temporary beside the good file.
-  { std::ofstream(fs::path(file) += ".tmp") << "{\"UnlockedLevels\": 9"; }
-  engine::Settings s(file, log);
+  { std::ofstream(fs::path(f.file) += ".tmp") << "{\"UnlockedLevels\": 9"; }
+  engine::Settings s(f.file, f.log);
   EXPECT_EQ(s.get("UnlockedLevels"), 4);
   s.set("UnlockedLevels", 5);
   ASSERT_TRUE(s.save());
-  EXPECT_EQ(engine::Settings(file, log).get("UnlockedLevels"), 5);
+  EXPECT_EQ(engine::Settings(f.file, f.log).get("UnlockedLevels"), 5);
 }
 
 TEST(EngineSettings, UnwritableDirectoryFailsSaveWithALogLine) {
