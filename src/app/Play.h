@@ -29,6 +29,10 @@ struct PlayOptions {
   // Logs the frame times at the end (mean, 95th percentile, worst), and
   // writes next to each screenshot FILE a FILE.json of what the frame showed.
   bool reportFrames = false;
+  // With screenshots, draws only the last half second before each one: the
+  // game steps every frame the same, so a shot deep into a level is the
+  // same picture, sooner.
+  bool fastForward = false;
   // Starts with the debug overlay shown (F3 toggles it).
   bool debugOverlay = false;
   // Polled once per frame; true ends the loop (a signal, the input script's

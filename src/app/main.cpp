@@ -134,6 +134,9 @@ int run(int argc, char** argv) {
   play->add_flag("--report-frames", window.reportFrames,
                  "Log frame times at the end (mean, 95th percentile, worst) and write FILE.json "
                  "next to each screenshot with what the frame showed");
+  play->add_flag("--fast-forward", window.fastForward,
+                 "With screenshots, draw only the last half second before each one (the game "
+                 "steps every frame the same), so shots deep into a level come sooner");
   play->add_flag("--debug-overlay", window.debugOverlay,
                  "Start with the debug overlay shown (F3 toggles it)");
 

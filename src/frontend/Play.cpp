@@ -44,6 +44,9 @@ using frontend::Gl;
 constexpr double kMaxFrame = 0.1;
 constexpr double kScreenshotStep = 1.0 / 60.0;
 constexpr double kMinFrame = 1.0 / 144.0;
+// Fast-forwarding still draws this long before each shot, so that what the
+// drawing keeps from frame to frame (a figure's gait) has settled.
+constexpr double kShotLeadIn = 0.5;
 // The mouse is one more finger.
 constexpr int64_t kMouseFinger = -1;
 
@@ -437,6 +440,12 @@ int runPlay(engine::Engine& engine, const PlayOptions& options) {
       mixer->setMasterGain(ads.overlay() && ads.overlay()->showing() ? 0.15f : 1.0f);
 
     engine.step(delta);
+
+    if (options.fastForward && scripted && nextShot < shots.size() &&
+        engine.time().realtime + kShotLeadIn < shots[nextShot].time) {
+      if (options.stopRequested && options.stopRequested()) quit = true;
+      continue;
+    }
 
     camera = engine::Camera::main();
     if (camera && screen.pixels.y > 0) camera->aspect = screen.pixels.x / screen.pixels.y;

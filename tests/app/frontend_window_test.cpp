@@ -24,62 +24,13 @@
 #include "platform/render/HudLayout.h"
 #include "support/OrvProcess.h"
 #include "support/TestEngine.h"
+#include "support/WindowRun.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string findInPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const fs::path candidate = fs::path(dir) / program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return {};
-}
-
-struct Spawned {
-  int code = -1;
-  std::string err;
-};
-
-// Spawns without a shell; output goes to a file so that no pipe fills up.
-Spawned spawn(const std::vector<std::string>& args, const fs::path& log,
-              std::chrono::seconds timeout) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<std::string> copy = args;
-  std::vector<char*> argv;
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  Spawned run;
-  if (rc != 0) return run;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(log);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  run.err = ss.str();
-  return run;
-}
 
 // Reads back a PNG of the kind the window writes (stored blocks, RGBA).
 struct Image {
@@ -139,28 +90,6 @@ bool readPng(const fs::path& file, Image& image) {
 float difference(glm::vec3 a, glm::vec3 b) {
   return glm::length(a - b);
 }
-
-// Runs `orv play` under Xvfb with the given arguments; skips the test when
-// no window or GL context can be had there.
-#ifdef ORV_HAVE_FRONTEND
-#define SKIP_WITHOUT_FRONTEND()
-#else
-#define SKIP_WITHOUT_FRONTEND() GTEST_SKIP() << "this build has no window front end"
-#endif
-
-#define PLAY_OR_SKIP(run, dir, ...)                                                         \
-  SKIP_WITHOUT_FRONTEND();                                                                  \
-  const std::string xvfb = findInPath("xvfb-run");                                          \
-  if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed";                            \
-  std::vector<std::string> argv_ = {xvfb,       "-a",   "-s",      "-screen 0 1280x720x24", \
-                                    ORV_BINARY, "play", "--width", "1280",                  \
-                                    "--height", "720"};                                     \
-  for (const std::string& a : std::vector<std::string>{__VA_ARGS__}) argv_.push_back(a);    \
-  const Spawned run = spawn(argv_, (dir) / "log.txt", std::chrono::seconds(120));           \
-  if (run.code == 2 && (run.err.find("no display") != std::string::npos ||                  \
-                        run.err.find("OpenGL") != std::string::npos))                       \
-    GTEST_SKIP() << "no OpenGL context under Xvfb: " << run.err;                            \
-  ASSERT_EQ(run.code, 0) << run.err
 
 // A camera on a yard, a walker and a small HUD: what the window must show.
 const char* kYard = R"({"objects": [

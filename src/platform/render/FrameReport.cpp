@@ -62,7 +62,9 @@ std::vector<HudOverlap> hudOverlaps(const HudLayout& layout) {
 const Collider* colliderAround(const Engine& engine, glm::vec3 point) {
   const auto* physics = engine.findSystem<PhysicsSystem>();
   if (!physics) return nullptr;
-  for (Collider* c : physics->overlapSphere(point, 0.0f, false))
+  // A closest point rebuilt from a turned box's axes misses the point itself
+  // by rounding: ask with a little room, and let `contains` decide.
+  for (Collider* c : physics->overlapSphere(point, 1e-3f, false))
     if (c->contains(point)) return c;
   return nullptr;
 }
