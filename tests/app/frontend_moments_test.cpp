@@ -113,6 +113,33 @@ TEST(WindowMoments, TheTownStreetAndTheCupsFocusShot) {
                        {"Levels/Level0/Station/PatrolCar", 0.1f}}}});
 }
 
+TEST(WindowMoments, TheRaceOnTheField) {
+  playMoments(1, "level1_race_win.txt",
+              {// The first lap: the three racers on the track, seen from behind.
+               Moment{"the race",
+                      31,
+                      {{"Levels/Level1/PlayerRacer", 0.01f},
+                       {"Levels/Level1/Opponent1", 0.01f},
+                       {"Levels/Level1/Opponent2", 0.01f},
+                       {"Levels/Level1/Field/Surface", 0.2f}}}});
+}
+
+TEST(WindowMoments, TheSwimmingRaceAtThePool) {
+  playMoments(
+      6, "level6_swim_win.txt",
+      {// The announcer calls the lanes while the countdown runs.
+       Moment{"the swimmers on their marks",
+              24,
+              {{"Levels/Level6/Race/Assets/Sam", 0.1f}, {"Levels/Level6/Pool/Water", 0.2f}}},
+       // The race: three swimmers in their lanes.
+       Moment{"the race",
+              30,
+              {{"Levels/Level6/Pool/Water", 0.2f},
+               {"Levels/Level6/Race/Assets/Sam", 0.005f},
+               {"Levels/Level6/Pool/Kai", 0.005f},
+               {"Levels/Level6/Pool/Ines", 0.005f}}}});
+}
+
 TEST(WindowMoments, TheNightClubFromTheDoorToTheDanceFloor) {
   playMoments(9, "level9_club_win.txt",
               {// Sam walks up to Bruno at the door, under the night's sign.
