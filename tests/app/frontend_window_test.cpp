@@ -23,6 +23,7 @@
 
 #include "platform/render/HudLayout.h"
 #include "support/OrvProcess.h"
+#include "support/PngFile.h"
 #include "support/TestEngine.h"
 #include "support/WindowRun.h"
 
@@ -32,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Reads back a PNG of the kind the window writes (stored blocks, RGBA).
+// A screenshot read back.
 struct Image {
   uint32_t width = 0, height = 0;
   std::vector<uint8_t> rgba;
@@ -51,39 +52,16 @@ struct Image {
   }
 };
 
-uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
-  return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
-}
-
 bool readPng(const fs::path& file, Image& image) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (png.size() < 33) return false;
-  image.width = be32(png, 16);
-  image.height = be32(png, 20);
-  std::vector<uint8_t> z;
-  for (size_t at = 8; at + 12 <= png.size();) {
-    const uint32_t length = be32(png, at);
-    if (std::string(png.begin() + static_cast<long>(at) + 4,
-                    png.begin() + static_cast<long>(at) + 8) == "IDAT")
-      z.insert(z.end(), png.begin() + static_cast<long>(at) + 8,
-               png.begin() + static_cast<long>(at + 8 + length));
-    at += 12 + length;
+  testing_support::PngImage png;
+  std::string error;
+  if (!testing_support::readPngFile(file, png, error)) {
+    ADD_FAILURE() << error;
+    return false;
   }
-  std::vector<uint8_t> raw;
-  for (size_t at = 2; at + 5 <= z.size();) {
-    const bool last = z[at] & 1;
-    const unsigned len = z[at + 1] | z[at + 2] << 8;
-    raw.insert(raw.end(), z.begin() + static_cast<long>(at) + 5,
-               z.begin() + static_cast<long>(at + 5 + len));
-    at += 5 + len;
-    if (last) break;
-  }
-  const size_t row = size_t{image.width} * 4 + 1;
-  if (raw.size() != row * image.height) return false;
-  for (uint32_t y = 0; y < image.height; ++y)
-    image.rgba.insert(image.rgba.end(), raw.begin() + static_cast<long>(y * row + 1),
-                      raw.begin() + static_cast<long>((y + 1) * row));
+  image.width = png.width;
+  image.height = png.height;
+  image.rgba = std::move(png.rgba);
   return true;
 }
 

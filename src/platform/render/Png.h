@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -9,10 +8,7 @@
 
 namespace engine {
 
-// Screenshots as PNG files: 8-bit RGBA, unfiltered rows, stored (not
-// compressed) deflate blocks, so no compression library is needed.
-uint32_t crc32(std::span<const uint8_t> bytes, uint32_t crc = 0);
-uint32_t adler32(std::span<const uint8_t> bytes, uint32_t adler = 1);
+// Screenshots as compressed PNG files, 8-bit RGBA.
 
 // `rgba` holds width * height * 4 bytes, rows from the top. Returns an empty
 // buffer when the sizes do not match.
