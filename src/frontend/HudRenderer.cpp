@@ -462,7 +462,10 @@ void HudRenderer::draw(const engine::Engine& engine, const engine::HudLayout& la
               list.AddCircleFilled(iv((lo + hi) * 0.5f), std::min(w, h) * 0.5f,
                                    rgba({glm::vec3(color), color.a * a}), 48);
             } else {
-              const bool panel = w > screen.pixels.x * 0.6f && h > screen.pixels.y * 0.6f;
+              // Panels and bars that reach across the window (a letterbox)
+              // keep square corners.
+              const bool panel = (w > screen.pixels.x * 0.6f && h > screen.pixels.y * 0.6f) ||
+                                 w >= screen.pixels.x * 0.98f || h >= screen.pixels.y * 0.98f;
               const float rounding = panel ? 0.0f : std::min(w, h) * 0.18f;
               if (node->button)
                 list.AddRectFilled(ImVec2(lo.x, lo.y + h * 0.05f), ImVec2(hi.x, hi.y + h * 0.05f),
@@ -478,7 +481,7 @@ void HudRenderer::draw(const engine::Engine& engine, const engine::HudLayout& la
           for (const engine::SceneObject* p = &o; !at && p; p = p->parent()) at = layout.find(p);
           const float scale = at ? std::min(at->scale.x, at->scale.y) : 1.0f;
           const float alpha = engine::CanvasGroup::effectiveAlpha(o);
-          if (r.width > 0 && r.height > 0 && scale > 0.01f) {
+          if (r.width > 0 && r.height > 0 && scale > 0.01f && !(at && at->covered)) {
             const glm::vec2 lo = screen.toWindow({r.x, r.y + r.height});
             const glm::vec2 hi = screen.toWindow({r.x + r.width, r.y});
             drawRich(list, t->text, t->color, t->fontSize * screen.scale * scale, lo, hi - lo,

@@ -143,6 +143,74 @@ TEST(FrontendHudLayout, InactiveElementsAreNotLaidOut) {
   EXPECT_NE(layout.find(&t.find("HUD/Pause")), nullptr);
 }
 
+TEST(FrontendHudLayout, AnElementThatHidesTheHudHidesAllElseWhileItShows) {
+  // The cover comes from a scene loaded first, so it draws under the HUD
+  // that follows: hiding must not depend on the order.
+  const char* kCover = R"({"objects": [
+    {"name": "Cover", "active": false, "components": [
+      {"type": "UIElement", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0],
+       "color": [0, 0, 0, 1], "hidesHud": true},
+      {"type": "CanvasGroup"}],
+     "children": [
+       {"name": "Label", "components": [
+         {"type": "UIElement", "size": [600, 120]}, {"type": "Text", "text": "Loading..."}]}]}
+  ]})";
+  struct Case {
+    const char* name;
+    std::function<void(TestEngine&)> arrange;
+    bool hidden;
+  } cases[] = {
+      {"cover inactive", [](TestEngine&) {}, false},
+      {"cover shown", [](TestEngine& t) { t.find("Cover").setActive(true); }, true},
+      {"cover faded out",
+       [](TestEngine& t) {
+         t.find("Cover").setActive(true);
+         t.component<engine::CanvasGroup>("Cover").alpha = 0.0f;
+       },
+       false},
+      {"cover scaled to nothing",
+       [](TestEngine& t) {
+         t.find("Cover").setActive(true);
+         t.find("Cover").setLocalScale({0, 0, 0});
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestEngine t;
+    t.load(kCover, "Loading");
+    t.load(kHud);
+    int clicks = 0;
+    t.component<engine::Button>("HUD/Pause").addClickListener([&] { ++clicks; });
+    c.arrange(t);
+    HudLayout layout;
+    layout.build(*t, {1920, 1080});
+    for (const char* path : {"HUD", "HUD/Pause", "HUD/Stick", "HUD/Bar", "HUD/Bar/Inner"}) {
+      SCOPED_TRACE(path);
+      const engine::HudNode* n = layout.find(&t.find(path));
+      ASSERT_NE(n, nullptr);
+      EXPECT_EQ(n->covered, c.hidden);
+      if (c.hidden) {
+        EXPECT_EQ(n->alpha, 0.0f);
+      }
+    }
+    if (const engine::HudNode* label = layout.find(&t.find("Cover/Label"))) {
+      EXPECT_FALSE(label->covered);
+    }
+    // The pause button neither shows nor clicks through the cover (tapped
+    // low, clear of the bar over its top).
+    const UIRect& button = layout.find(&t.find("HUD/Pause"))->rect;
+    const glm::vec2 pause{button.center().x, button.y + 20};
+    const engine::HudNode* hit = layout.hit(pause);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->object->name(), c.hidden ? "Cover" : "Pause");
+    auto& touch = t->system<engine::TouchControls>();
+    touch.fingerDown(1, pause);
+    touch.fingerUp(1, pause);
+    EXPECT_EQ(clicks, c.hidden ? 0 : 1);
+  }
+}
+
 // Two buttons on top of each other, the upper one a later sibling, each
 // counting its clicks; a panel and groups to switch things off.
 const char* kButtons = R"({"objects": [

@@ -18,9 +18,16 @@ namespace {
 // Overlaps smaller than this (canvas units, both ways) are edges touching.
 constexpr float kTouching = 2.0f;
 
+bool visible(const HudNode& n) {
+  return n.alpha > 0.01f && n.rect.width > 0 && n.rect.height > 0;
+}
+
+bool backdrop(const HudNode& n, const glm::vec2 canvas) {
+  return n.rect.width >= canvas.x * 0.9f && n.rect.height >= canvas.y * 0.9f;
+}
+
 bool shows(const HudNode& n, const glm::vec2 canvas) {
-  if (n.alpha <= 0.01f || n.rect.width <= 0 || n.rect.height <= 0) return false;
-  if (n.rect.width >= canvas.x * 0.9f && n.rect.height >= canvas.y * 0.9f) return false;
+  if (!visible(n) || backdrop(n, canvas)) return false;
   if (n.drawsBackground()) return true;
   const Text* t = n.object->getComponent<Text>();
   return t && t->enabled() && !t->text.empty();
@@ -43,12 +50,22 @@ bool related(const SceneObject* a, const SceneObject* b) {
 }  // namespace
 
 std::vector<HudOverlap> hudOverlaps(const HudLayout& layout) {
+  // A drawn backdrop (a panel's dimmer) starts a layer: what is drawn over it
+  // is in play, what lies under it is set aside, so only elements of one
+  // layer can crowd each other.
   std::vector<const HudNode*> shown;
-  for (const HudNode& n : layout.nodes())
-    if (shows(n, layout.canvas())) shown.push_back(&n);
+  std::vector<int> layer;
+  int backdrops = 0;
+  for (const HudNode& n : layout.nodes()) {
+    if (visible(n) && n.drawsBackground() && backdrop(n, layout.canvas())) ++backdrops;
+    if (!shows(n, layout.canvas())) continue;
+    shown.push_back(&n);
+    layer.push_back(backdrops);
+  }
   std::vector<HudOverlap> out;
   for (size_t i = 0; i < shown.size(); ++i)
     for (size_t j = i + 1; j < shown.size(); ++j) {
+      if (layer[i] != layer[j]) continue;
       const UIRect &a = shown[i]->rect, &b = shown[j]->rect;
       const float x0 = std::max(a.x, b.x), x1 = std::min(a.x + a.width, b.x + b.width);
       const float y0 = std::max(a.y, b.y), y1 = std::min(a.y + a.height, b.y + b.height);

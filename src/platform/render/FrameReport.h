@@ -14,7 +14,9 @@ class Camera;
 class Collider;
 
 // Two HUD elements that show something and cover each other, neither
-// holding the other (a label in its button is fine).
+// holding the other (a label in its button is fine), with no drawn
+// full-screen backdrop between them (a pause panel's buttons over the
+// dimmed game are not crowding what lies under the dimmer).
 struct HudOverlap {
   const HudNode* a = nullptr;
   const HudNode* b = nullptr;

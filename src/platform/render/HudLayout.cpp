@@ -120,6 +120,27 @@ void HudLayout::build(const Engine& engine, glm::vec2 canvas) {
         frames.push_back({local, own});
       },
       false);
+  coverHidden();
+}
+
+void HudLayout::coverHidden() {
+  const auto shows = [](const HudNode& n) {
+    return n.alpha >= kVisibleAlpha && n.rect.width > 0 && n.rect.height > 0;
+  };
+  std::vector<bool> cover(nodes_.size(), false);
+  bool any = false;
+  for (size_t i = 0; i < nodes_.size(); ++i)
+    if (nodes_[i].element->hidesHud && shows(nodes_[i])) cover[i] = any = true;
+  if (!any) return;
+  // Parents come before their children, so one pass settles who is inside.
+  std::vector<bool> inside(nodes_.size(), false);
+  for (size_t i = 0; i < nodes_.size(); ++i) {
+    HudNode& n = nodes_[i];
+    inside[i] = cover[i] || (n.parent != HudNode::kNone && inside[n.parent]);
+    if (inside[i]) continue;
+    n.covered = true;
+    n.alpha = 0.0f;
+  }
 }
 
 const HudNode* HudLayout::find(const SceneObject* object) const {

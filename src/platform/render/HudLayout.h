@@ -56,7 +56,8 @@ struct HudNode {
   const UIElement* element = nullptr;
   UIRect rect;
   glm::vec2 scale{1.0f};  // the elements' scales multiplied down to this one
-  float alpha = 1.0f;     // product of the canvas groups above
+  float alpha = 1.0f;     // product of the canvas groups above; 0 when covered
+  bool covered = false;   // hidden by a shown element that hides the rest of the HUD
   bool rays = true;       // every canvas group above blocks raycasts
   size_t parent = kNone;
   ControlRole role = ControlRole::None;
@@ -93,6 +94,8 @@ class HudLayout {
   static Button* buttonOf(const HudNode& node, const HudLayout& layout);
 
  private:
+  void coverHidden();
+
   glm::vec2 canvas_{UIElement::referenceResolution};
   std::vector<HudNode> nodes_;
   std::unordered_map<const SceneObject*, size_t> index_;

@@ -36,5 +36,6 @@ ENGINE_COMPONENT(engine::UIElement, "UIElement") {
       .field("offset", &UIElement::offset)
       .field("size", &UIElement::size)
       .field("color", &UIElement::color)
-      .field("image", &UIElement::image);
+      .field("image", &UIElement::image)
+      .field("hidesHud", &UIElement::hidesHud);
 }

@@ -35,6 +35,10 @@ class UIElement : public Component {
   glm::vec4 color{1.0f, 1.0f, 1.0f, 0.0f};
   // Image drawn over the background, by asset name; empty for none.
   std::string image;
+  // While shown, the rest of the HUD is hidden: only this element and what it
+  // holds are drawn and take fingers, whatever the draw order (a loading
+  // screen over controls that another scene brings in later).
+  bool hidesHud = false;
 
   // The rectangle inside a parent rectangle.
   UIRect rectIn(const UIRect& parent) const;
