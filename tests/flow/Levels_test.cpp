@@ -302,8 +302,11 @@ void playLevel6ToTheRace(Play& p) {
   EXPECT_TRUE(p.active("Levels/Level6/Mara/Rig/RightHand/Bottle"));
   ASSERT_TRUE(p.continueDialogue(3));
 
-  // The hut's door leads onto the deck; the race takes over the screen.
+  // The hut's door leads onto the deck; the race takes over the screen, and
+  // its standings come up with it (not over the cutscene and the errand).
+  EXPECT_FALSE(p.active("Levels/Level6/RaceUI/Standings"));
   ASSERT_TRUE(p.goTo({-36.6, 0, -7}, [&] { return p.active("Levels/Level6/Race"); }));
+  EXPECT_TRUE(p.active("Levels/Level6/RaceUI/Standings"));
   EXPECT_FALSE(p.active("Player/Body"));
   EXPECT_EQ(p.e.component<engine::CanvasGroup>("HUD/PlayerControls").alpha, 0.0f);
   EXPECT_TRUE(p.active("Levels/Level6/Race/Assets/Sam"));
