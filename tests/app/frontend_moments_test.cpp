@@ -95,22 +95,26 @@ void playMoments(int level, const std::string& script, const std::vector<Moment>
   }
 }
 
-TEST(WindowMoments, TheTownStreetAndTheCupsFocusShot) {
-  playMoments(0, "level0_firstday_win.txt",
-              {// Up Main Street toward the station, Sam seen from behind.
-               Moment{"Main Street",
-                      10.5,
-                      {{"Player", 0.02f},
-                       {"Environment/Buildings/PoliceStation", 0.02f},
-                       {"Environment/Buildings/Bakery", 0.02f},
-                       {"Levels/Level0/Bakery/Nino", 0.004f},
-                       {"Levels/Level0/Station/Reyes", 0.001f}}},
-               // The cup in its glass case by the patrol car.
-               Moment{"the cup's focus shot",
-                      27,
-                      {{"Levels/Level0/Station/CupCase/Box/Cup", 0.01f},
-                       {"Levels/Level0/Station/CupCase/Box", 0.05f},
-                       {"Levels/Level0/Station/PatrolCar", 0.1f}}}});
+TEST(WindowMoments, TheTownStreetAndTwoFocusShots) {
+  playMoments(
+      0, "level0_firstday_win.txt",
+      {// Up Main Street toward the station, Sam seen from behind.
+       Moment{"Main Street",
+              10.5,
+              {{"Player", 0.02f},
+               {"Environment/Buildings/PoliceStation", 0.02f},
+               {"Environment/Buildings/Bakery", 0.02f},
+               {"Levels/Level0/Bakery/Nino", 0.004f},
+               {"Levels/Level0/Station/Reyes", 0.001f}}},
+       // Nino's focus shot at the bakery door: Nino and Sam side by side,
+       // neither in front of the other.
+       Moment{"Nino's focus shot", 14.5, {{"Levels/Level0/Bakery/Nino", 0.05f}, {"Player", 0.05f}}},
+       // The cup in its glass case by the patrol car.
+       Moment{"the cup's focus shot",
+              27,
+              {{"Levels/Level0/Station/CupCase/Box/Cup", 0.01f},
+               {"Levels/Level0/Station/CupCase/Box", 0.05f},
+               {"Levels/Level0/Station/PatrolCar", 0.1f}}}});
 }
 
 TEST(WindowMoments, TheRaceOnTheField) {
@@ -154,6 +158,11 @@ TEST(WindowMoments, TheNightClubFromTheDoorToTheDanceFloor) {
                Moment{"out on the terrace",
                       12,
                       {{"Player", 0.1f}, {"Levels/Level9/Terrace/Lena", 0.02f}},
+                      true},
+               // Lena's focus shot, under the hint that sent Sam to her.
+               Moment{"Lena's focus shot",
+                      14,
+                      {{"Levels/Level9/Terrace/Lena", 0.05f}, {"Player", 0.05f}},
                       true},
                // On the dance floor: the dancers, Sam and the booth.
                Moment{"the dance floor",
