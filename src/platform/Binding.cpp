@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/Charconv.h"
 #include "platform/Engine.h"
 #include "platform/Reflection.h"
 
@@ -99,7 +100,7 @@ bool parseArgText(ArgKind kind, const std::string& text, Value& out, std::string
     }
     case ArgKind::Float: {
       double v = 0;
-      auto [end, ec] = std::from_chars(first, last, v);
+      auto [end, ec] = fromChars(first, last, v);
       if (text.empty() || ec != std::errc() || end != last || !std::isfinite(v) ||
           std::fabs(v) > std::numeric_limits<float>::max()) {
         error = "expected a finite number, got \"" + text + "\"";

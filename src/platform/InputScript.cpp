@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/Binding.h"
+#include "platform/Charconv.h"
 #include "platform/Engine.h"
 #include "platform/Reflection.h"
 #include "platform/SceneEvent.h"
@@ -35,7 +36,7 @@ constexpr double kDueEpsilon = 1e-9;
 
 bool parseTime(const std::string& word, double& out) {
   double v = 0;
-  auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+  auto [end, ec] = fromChars(word.data(), word.data() + word.size(), v);
   if (word.empty() || ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v) ||
       v < 0)
     return false;

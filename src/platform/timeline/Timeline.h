@@ -417,7 +417,6 @@ class TimelineDirector : public Component {
   std::map<const TimelineTrack*, Ref<Object>> bindings_;
   State state_ = State::Stopped;
   double time_ = 0.0;
-  bool evaluatedOnce_ = false;
   bool pendingEvaluate_ = false;
 };
 
