@@ -241,7 +241,12 @@ class SimulatedAdNetwork::Core : public std::enable_shared_from_this<Core> {
         config_(std::move(config)),
         scale_(checkedScale(options.latencyScale)),
         manual_(options.manualTime),
-        start_(std::chrono::steady_clock::now()) {}
+        threaded_(options.workerThread),
+        start_(std::chrono::steady_clock::now()) {
+    if (!threaded_ && !manual_)
+      throw std::invalid_argument(
+          "simulated ad network: without a worker thread the clock must be manual");
+  }
 
   Log& log;
 
@@ -270,15 +275,7 @@ class SimulatedAdNetwork::Core : public std::enable_shared_from_this<Core> {
     workerId_ = std::this_thread::get_id();
     while (true) {
       if (stopping_) return;
-      if (!queue_.empty() && queue_.begin()->first.due <= horizonLocked()) {
-        auto node = queue_.extract(queue_.begin());
-        running_ = true;
-        taskTime_ = std::max(taskTime_, node.key().due);
-        lock.unlock();
-        execute(node.mapped());
-        node = {};  // the task's captures go before the lock is taken again
-        lock.lock();
-        running_ = false;
+      if (deliverNextLocked(lock)) {
         idle_.notify_all();
         continue;
       }
@@ -310,7 +307,26 @@ class SimulatedAdNetwork::Core : public std::enable_shared_from_this<Core> {
     }
   }
 
+  // Without a worker: everything due, delivered by the calling thread. A
+  // delivery that calls in again leaves the rest to the outer loop.
+  void deliverDue() {
+    std::unique_lock lock(mutex_);
+    if (running_) return;
+    workerId_ = std::this_thread::get_id();
+    while (!stopping_ && deliverNextLocked(lock)) {
+    }
+    workerId_ = {};
+  }
+
   bool waitIdle(std::chrono::milliseconds timeout) {
+    if (!threaded_) {
+      {
+        std::lock_guard lock(mutex_);
+        if (running_) return false;  // called from inside a delivery
+      }
+      deliverDue();
+      return true;
+    }
     std::unique_lock lock(mutex_);
     if (std::this_thread::get_id() == workerId_) return false;
     return idle_.wait_for(lock, timeout, [&] {
@@ -333,7 +349,8 @@ class SimulatedAdNetwork::Core : public std::enable_shared_from_this<Core> {
       due = !queue_.empty() && queue_.begin()->first.due <= target_;
     }
     // Most frames nothing falls due: the worker sleeps on.
-    if (due) wake_.notify_all();
+    if (due && threaded_) wake_.notify_all();
+    if (due && !threaded_) deliverDue();
   }
 
   double now() const {
@@ -407,6 +424,20 @@ class SimulatedAdNetwork::Core : public std::enable_shared_from_this<Core> {
     bool operator<(const Key& o) const { return due != o.due ? due < o.due : seq < o.seq; }
   };
 
+  // Runs the first task if it is due; false when none is.
+  bool deliverNextLocked(std::unique_lock<std::mutex>& lock) {
+    if (queue_.empty() || queue_.begin()->first.due > horizonLocked()) return false;
+    auto node = queue_.extract(queue_.begin());
+    running_ = true;
+    taskTime_ = std::max(taskTime_, node.key().due);
+    lock.unlock();
+    execute(node.mapped());
+    node = {};  // the task's captures go before the lock is taken again
+    lock.lock();
+    running_ = false;
+    return true;
+  }
+
   void execute(Task& task) {
     // A throwing callback must not take the worker down with it.
     try {
@@ -449,6 +480,7 @@ class SimulatedAdNetwork::Core : public std::enable_shared_from_this<Core> {
   std::thread::id workerId_;
   double scale_;
   const bool manual_;
+  const bool threaded_;
   double target_ = 0;    // manual network time
   double taskTime_ = 0;  // due time of the delivery being run
   const std::chrono::steady_clock::time_point start_;
@@ -661,12 +693,13 @@ class SimulatedRewardedInterstitialAd final
 // --- Network ----------------------------------------------------------------
 
 SimulatedAdNetwork::SimulatedAdNetwork(AdNetworkConfig config, Log& log, Options options)
-    : core_(std::make_shared<Core>(std::move(config), log, options)),
-      worker_([core = core_.get()] { core->run(); }) {}
+    : core_(std::make_shared<Core>(std::move(config), log, options)) {
+  if (options.workerThread) worker_ = std::thread([core = core_.get()] { core->run(); });
+}
 
 SimulatedAdNetwork::~SimulatedAdNetwork() {
   core_->stop();
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
   core_->dropPending();
 }
 

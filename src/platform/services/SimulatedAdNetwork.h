@@ -153,9 +153,16 @@ class SimulatedAdNetwork : public AdsSdk {
     // When set, network time stands still until advanceTime() moves it, so
     // tests and replays get the same deliveries every run.
     bool manualTime = false;
+    // Off: no thread of its own, for a device without threads (the
+    // browser). Deliveries then run on the caller's thread inside
+    // advanceTime() and waitIdle(), in the same order and at the same
+    // network times as the worker's, still never inside the call that caused
+    // them. Needs manual time: the frame drives the clock.
+    bool workerThread = true;
   };
 
-  // Throws std::invalid_argument for a bad latency scale.
+  // Throws std::invalid_argument for a bad latency scale, or no worker
+  // thread without manual time.
   SimulatedAdNetwork(AdNetworkConfig config, Log& log, Options options);
   SimulatedAdNetwork(AdNetworkConfig config, Log& log)
       : SimulatedAdNetwork(std::move(config), log, Options{}) {}
@@ -187,10 +194,12 @@ class SimulatedAdNetwork : public AdsSdk {
 
   // Blocks until nothing is left to deliver: with manual time, nothing due
   // by the current network time; otherwise an empty queue. Returns false on
-  // time-out, and at once when called on the network thread. A presentation
-  // held by an interactive viewer is not waited for.
+  // time-out, and at once when called on the network thread (from inside a
+  // delivery). A presentation held by an interactive viewer is not waited
+  // for. Without a worker thread it delivers what is due itself.
   bool waitIdle(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
+  // The worker's id; without one, no thread's.
   std::thread::id threadId() const { return worker_.get_id(); }
 
   class Core;  // shared with the ad objects, which may outlive the network

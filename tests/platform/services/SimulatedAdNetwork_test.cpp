@@ -116,27 +116,57 @@ class Recorder {
 
 using Events = std::vector<std::string>;
 
-class AdsSimulatedNetwork : public ::testing::Test {
+// Who delivers: the network's worker thread, or (a device without threads)
+// the caller's frame through advanceTime() and waitIdle().
+enum class Driver { Thread, Frame };
+
+class AdsNetworkFixture : public ::testing::Test {
  protected:
-  AdsSimulatedNetwork() {
+  AdsNetworkFixture() {
     log.setConsole(false);
     log.startCapture();
   }
+  virtual Driver driver() const = 0;
 
   static AdNetworkConfig config(const std::string& json) {
     return AdNetworkConfig::fromJson(json, "test.json");
   }
+  // The frame driver has manual time only: its "real time" is the frames'.
+  SimulatedAdNetwork::Options options(double scale, bool manualTime) const {
+    if (driver() == Driver::Frame) return {scale, true, false};
+    return {scale, manualTime, true};
+  }
   std::unique_ptr<SimulatedAdNetwork> instant(const std::string& json) {
-    return std::make_unique<SimulatedAdNetwork>(config(json), log,
-                                                SimulatedAdNetwork::Options{0, false});
+    return std::make_unique<SimulatedAdNetwork>(config(json), log, options(0, false));
   }
   std::unique_ptr<SimulatedAdNetwork> manual(const std::string& json, double scale = 1) {
-    return std::make_unique<SimulatedAdNetwork>(config(json), log,
-                                                SimulatedAdNetwork::Options{scale, true});
+    return std::make_unique<SimulatedAdNetwork>(config(json), log, options(scale, true));
+  }
+  // The thread every delivery comes on.
+  std::thread::id deliveryThread(const SimulatedAdNetwork& network) const {
+    return driver() == Driver::Frame ? std::this_thread::get_id() : network.threadId();
   }
 
   Log log;
   Recorder rec;
+};
+
+// Same behaviour, same events, whichever driver.
+class AdsSimulatedNetwork : public AdsNetworkFixture, public ::testing::WithParamInterface<Driver> {
+ protected:
+  Driver driver() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Drivers, AdsSimulatedNetwork,
+                         ::testing::Values(Driver::Thread, Driver::Frame),
+                         [](const ::testing::TestParamInfo<Driver>& info) {
+                           return info.param == Driver::Thread ? "Thread" : "Frame";
+                         });
+
+// What only a worker thread in real time does.
+class AdsSimulatedNetworkThread : public AdsNetworkFixture {
+ protected:
+  Driver driver() const override { return Driver::Thread; }
 };
 
 constexpr const char* kUnits = R"({
@@ -147,7 +177,7 @@ constexpr const char* kUnits = R"({
   }
 })";
 
-TEST_F(AdsSimulatedNetwork, DeliversEverythingOnItsOwnThread) {
+TEST_F(AdsSimulatedNetworkThread, DeliversEverythingOnItsOwnThread) {
   auto network = instant(kUnits);
   network->initialize([&](const InitStatus&) { rec.add("init"); });
   auto ad = network->createRewardedAd("fills");
@@ -170,7 +200,7 @@ TEST_F(AdsSimulatedNetwork, DeliversEverythingOnItsOwnThread) {
   }
 }
 
-TEST_F(AdsSimulatedNetwork, FillsOrFailsPerAdUnitId) {
+TEST_P(AdsSimulatedNetwork, FillsOrFailsPerAdUnitId) {
   struct Case {
     const char* config;
     const char* id;
@@ -203,7 +233,7 @@ TEST_F(AdsSimulatedNetwork, FillsOrFailsPerAdUnitId) {
   EXPECT_EQ(log.count("\"unlisted\" is not configured"), 1u);
 }
 
-TEST_F(AdsSimulatedNetwork, EveryLoadEndsInExactlyOneResult) {
+TEST_P(AdsSimulatedNetwork, EveryLoadEndsInExactlyOneResult) {
   auto network = manual(kUnits);
   std::vector<std::shared_ptr<RewardedAd>> ads;
   for (int i = 0; i < 10; ++i) {
@@ -232,7 +262,7 @@ TEST_F(AdsSimulatedNetwork, EveryLoadEndsInExactlyOneResult) {
   }
 }
 
-TEST_F(AdsSimulatedNetwork, ViewerBehaviourDecidesTheEventsAndTheirOrder) {
+TEST_P(AdsSimulatedNetwork, ViewerBehaviourDecidesTheEventsAndTheirOrder) {
   struct Case {
     const char* viewer;
     Events rewarded;      // after "loaded"
@@ -284,7 +314,7 @@ TEST_F(AdsSimulatedNetwork, ViewerBehaviourDecidesTheEventsAndTheirOrder) {
   }
 }
 
-TEST_F(AdsSimulatedNetwork, AShownAdIsNotLoadedFromTheShowOn) {
+TEST_P(AdsSimulatedNetwork, AShownAdIsNotLoadedFromTheShowOn) {
   auto network = instant(kUnits);
   auto ad = network->createRewardedAd("fills");
   rec.attach(*ad);
@@ -338,7 +368,7 @@ class HeldViewer : public AdViewer {
   std::vector<std::shared_ptr<AdPresentation>> held;
 };
 
-TEST_F(AdsSimulatedNetwork, AnInstalledViewerDecidesWhenAndHow) {
+TEST_P(AdsSimulatedNetwork, AnInstalledViewerDecidesWhenAndHow) {
   auto network = instant(kUnits);
   auto viewer = std::make_shared<HeldViewer>();
   network->setViewer(viewer);
@@ -362,7 +392,7 @@ TEST_F(AdsSimulatedNetwork, AnInstalledViewerDecidesWhenAndHow) {
   EXPECT_FALSE(p->watched()) << "a presentation resolves once";
   ASSERT_TRUE(network->waitIdle());
   EXPECT_EQ(rec.events(), (Events{"loaded", "opening", "closed"}));
-  for (auto id : rec.threads()) EXPECT_EQ(id, network->threadId());
+  for (auto id : rec.threads()) EXPECT_EQ(id, deliveryThread(*network));
 
   // A presentation dropped unresolved counts as closed early.
   rec.clear();
@@ -399,7 +429,7 @@ TEST_F(AdsSimulatedNetwork, AnInstalledViewerDecidesWhenAndHow) {
   EXPECT_EQ(rec.events(), (Events{"loaded", "opening", "reward:coins:2", "closed"}));
 }
 
-TEST_F(AdsSimulatedNetwork, NextViewerBehaviourOverridesOneShowOnly) {
+TEST_P(AdsSimulatedNetwork, NextViewerBehaviourOverridesOneShowOnly) {
   auto network = instant(kUnits);
   auto viewer = std::make_shared<HeldViewer>();
   network->setViewer(viewer);
@@ -438,7 +468,7 @@ TEST_F(AdsSimulatedNetwork, NextViewerBehaviourOverridesOneShowOnly) {
             (Events{"failedToShow:The ad is not loaded", "loaded", "opening", "closed"}));
 }
 
-TEST_F(AdsSimulatedNetwork, DetachedHandlersGetNothingMore) {
+TEST_P(AdsSimulatedNetwork, DetachedHandlersGetNothingMore) {
   auto network = manual(R"({ "default": { "load_latency": 1, "watch_seconds": 1 } })");
   auto ad = network->createRewardedAd("any");
   auto tokens = rec.attach(*ad);
@@ -459,7 +489,7 @@ TEST_F(AdsSimulatedNetwork, DetachedHandlersGetNothingMore) {
   EXPECT_EQ(rec.events(), Events{"opening"});
 }
 
-TEST_F(AdsSimulatedNetwork, DestroyingAnAdWithEventsPendingIsSafe) {
+TEST_P(AdsSimulatedNetwork, DestroyingAnAdWithEventsPendingIsSafe) {
   auto network = manual(R"({ "default": { "load_latency": 1, "watch_seconds": 1 } })");
   auto loading = network->createRewardedAd("any");
   auto showing = network->createRewardedAd("any");
@@ -489,7 +519,7 @@ TEST_F(AdsSimulatedNetwork, DestroyingAnAdWithEventsPendingIsSafe) {
 
 // The ad manager's load chain: when one id fails, its handler (on the network
 // thread) detaches from the failed ad, destroys it and loads the next id.
-TEST_F(AdsSimulatedNetwork, AHandlerMayDetachDestroyAndLoadAnew) {
+TEST_P(AdsSimulatedNetwork, AHandlerMayDetachDestroyAndLoadAnew) {
   auto network = instant(R"({ "ad_units": {
       "a": { "error": "No fill" }, "b": { "error": "Timeout" }, "c": {} } })");
   struct Chain {
@@ -528,7 +558,7 @@ TEST_F(AdsSimulatedNetwork, AHandlerMayDetachDestroyAndLoadAnew) {
   EXPECT_TRUE(chain.used[1].expired());
 }
 
-TEST_F(AdsSimulatedNetwork, ShutdownWithEventsPendingIsCleanAndPrompt) {
+TEST_P(AdsSimulatedNetwork, ShutdownWithEventsPendingIsCleanAndPrompt) {
   auto sentinel = std::make_shared<int>(0);
   std::weak_ptr<int> watch = sentinel;
   std::shared_ptr<RewardedAd> survivor;
@@ -537,7 +567,7 @@ TEST_F(AdsSimulatedNetwork, ShutdownWithEventsPendingIsCleanAndPrompt) {
   {
     SimulatedAdNetwork network(config(R"({ "init_latency": 3600,
         "default": { "load_latency": 3600 } })"),
-                               log);
+                               log, options(1, false));
     network.initialize([&calls, sentinel](const InitStatus&) { ++calls; });
     network.loadRewardedInterstitial("any", {}, [&calls, sentinel](auto, auto) { ++calls; });
     survivor = network.createRewardedAd("any");
@@ -552,7 +582,7 @@ TEST_F(AdsSimulatedNetwork, ShutdownWithEventsPendingIsCleanAndPrompt) {
   EXPECT_TRUE(watch.expired());
 }
 
-TEST_F(AdsSimulatedNetwork, AnAdOutlivingItsNetworkIgnoresItsCalls) {
+TEST_P(AdsSimulatedNetwork, AnAdOutlivingItsNetworkIgnoresItsCalls) {
   std::shared_ptr<RewardedAd> ad;
   {
     auto network = instant(kUnits);
@@ -568,7 +598,7 @@ TEST_F(AdsSimulatedNetwork, AnAdOutlivingItsNetworkIgnoresItsCalls) {
   EXPECT_EQ(rec.events(), Events{"loaded"});
 }
 
-TEST_F(AdsSimulatedNetwork, ManualTimeDeliversWhenDueAndScalesLatencies) {
+TEST_P(AdsSimulatedNetwork, ManualTimeDeliversWhenDueAndScalesLatencies) {
   // Scale 2: init after 2 s, loads after 1 s.
   auto network = manual(R"({ "init_latency": 1, "default": { "load_latency": 0.5 } })", 2);
   network->initialize([&](const InitStatus& s) { rec.add(s.ready ? "init" : "init not ready"); });
@@ -611,7 +641,7 @@ TEST_F(AdsSimulatedNetwork, ManualTimeDeliversWhenDueAndScalesLatencies) {
       << "scale 0 delivers without advancing";
 }
 
-TEST_F(AdsSimulatedNetwork, RealTimeDeliversInOrderOfLatency) {
+TEST_F(AdsSimulatedNetworkThread, RealTimeDeliversInOrderOfLatency) {
   SimulatedAdNetwork network(
       config(R"({ "ad_units": { "slow": { "load_latency": 0.02 }, "quick": {} } })"), log);
   auto slow = network.createRewardedAd("slow");
@@ -624,7 +654,7 @@ TEST_F(AdsSimulatedNetwork, RealTimeDeliversInOrderOfLatency) {
   EXPECT_EQ(rec.events(), (Events{"quick:loaded", "slow:loaded"}));
 }
 
-TEST_F(AdsSimulatedNetwork, AThrowingHandlerIsLoggedAndTheNetworkGoesOn) {
+TEST_P(AdsSimulatedNetwork, AThrowingHandlerIsLoggedAndTheNetworkGoesOn) {
   auto network = instant(kUnits);
   auto ad = network->createRewardedAd("fills");
   ad->loaded.subscribe([](RewardedAd&) { throw std::runtime_error("boom"); });
@@ -640,7 +670,7 @@ TEST_F(AdsSimulatedNetwork, AThrowingHandlerIsLoggedAndTheNetworkGoesOn) {
   EXPECT_EQ(waitedOnItsOwnThread, 0) << "waitIdle() on the network thread returns at once";
 }
 
-TEST_F(AdsSimulatedNetwork, BadTimeSettingsAreRefused) {
+TEST_F(AdsSimulatedNetworkThread, BadTimeSettingsAreRefused) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (double scale : {-1.0, nan, 1e9}) {
     EXPECT_THROW(SimulatedAdNetwork(AdNetworkConfig{}, log, {scale, false}), std::invalid_argument)
@@ -653,6 +683,28 @@ TEST_F(AdsSimulatedNetwork, BadTimeSettingsAreRefused) {
   for (double step : {-1.0, nan, std::numeric_limits<double>::infinity()})
     EXPECT_THROW(manualNet->advanceTime(step), std::invalid_argument) << step;
   EXPECT_DOUBLE_EQ(manualNet->now(), 0);
+  // Without a worker nothing would ever move a real-time clock.
+  EXPECT_THROW(SimulatedAdNetwork(AdNetworkConfig{}, log, {1, false, false}),
+               std::invalid_argument);
+}
+
+// The frame driver delivers only when the frame asks, on the frame's thread;
+// a call never delivers what it causes, even at no latency.
+TEST_F(AdsSimulatedNetworkThread, WithoutAWorkerTheFrameDeliversAndNothingElse) {
+  SimulatedAdNetwork network(config(kUnits), log, {0, true, false});
+  EXPECT_EQ(network.threadId(), std::thread::id());
+  network.initialize([&](const InitStatus&) { rec.add("init"); });
+  auto ad = network.createRewardedAd("fills");
+  rec.attach(*ad);
+  ad->load({});
+  EXPECT_TRUE(rec.events().empty());
+  network.advanceTime(0);
+  EXPECT_EQ(rec.events(), (Events{"init", "loaded"}));
+  ad->show();
+  EXPECT_EQ(rec.events().size(), 2u) << "nothing inside show()";
+  ASSERT_TRUE(network.waitIdle());
+  EXPECT_EQ(rec.events(), (Events{"init", "loaded", "opening", "reward:coins:2", "closed"}));
+  for (auto id : rec.threads()) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 // --- Config -----------------------------------------------------------------
