@@ -148,6 +148,7 @@ bool Settings::save() {
   if (!writeFile(j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"))
     return false;
   dirty_ = false;
+  if (onSaved_) onSaved_();
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ class Settings {
   // (with a log line) when the file could not be written.
   bool save();
   bool dirty() const { return dirty_; }
+  // Runs after every save that wrote the file: a device whose files live in
+  // memory (the browser) copies them to lasting storage there.
+  void onSaved(std::function<void()> listener) { onSaved_ = std::move(listener); }
 
   const std::map<std::string, int32_t>& values() const { return values_; }
   const std::filesystem::path& file() const { return file_; }
@@ -59,6 +63,7 @@ class Settings {
   Log& log_;
   std::map<std::string, int32_t> values_;
   bool dirty_ = false;
+  std::function<void()> onSaved_;
 };
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <fstream>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/Log.h"
 #include "platform/Settings.h"
@@ -309,6 +311,38 @@ TEST(EngineSettingsProcesses, TwoCopiesOfTheGameNeverTearTheFile) {
   EXPECT_EQ(wholeSaveProblem(readFile(file)), "");
   EXPECT_EQ(last.values["Level0"], kSaves);
   EXPECT_EQ(filesStartingWith(dir.path(), "settings"), 1u);
+}
+
+// The browser copies the settings to lasting storage from this listener, so
+// it must see every written file whole, and nothing else.
+TEST(EngineSettings, SavedListenerSeesEveryWrittenFileWholeAndNothingElse) {
+  TempDir dir;
+  engine::Log log;
+  log.setConsole(false);
+  const auto file = dir.path() / "settings.json";
+  engine::Settings s(file, log);
+  std::vector<std::string> seen;
+  s.onSaved([&] {
+    seen.push_back(readFile(file));
+    EXPECT_EQ(filesStartingWith(dir.path(), "settings"), 1u) << "a temporary is still there";
+  });
+  s.set("A", 1);
+  ASSERT_TRUE(s.save());
+  ASSERT_TRUE(s.save());  // nothing changed: nothing written
+  s.set("A", 2);
+  ASSERT_TRUE(s.save());
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[0].find("\"A\": 1"), std::string::npos);
+  EXPECT_NE(seen[1].find("\"A\": 2"), std::string::npos);
+
+  const auto blocker = dir.path() / "file";
+  { std::ofstream(blocker) << "x"; }
+  engine::Settings failing(blocker / "settings.json", log);
+  bool called = false;
+  failing.onSaved([&] { called = true; });
+  failing.set("A", 1);
+  EXPECT_FALSE(failing.save());
+  EXPECT_FALSE(called);
 }
 
 }  // namespace
