@@ -183,6 +183,40 @@ TEST(FileAnalytics, WriteFailuresAreLoggedOnceNotThrown) {
   EXPECT_EQ(e.loggedCount("analytics: cannot append to"), 2u);
 }
 
+// The browser's analytics: the file's lines, on the console.
+TEST(ConsoleAnalytics, PrintsTheFilesLinesAndAnswersTheCheckOnALaterFrame) {
+  TempDir dir;
+  TestEngine e({}, dir.path());
+  const auto file = dir.path() / "analytics.jsonl";
+  std::vector<std::string> printed;
+  engine::ConsoleAnalytics console(*e, std::nullopt,
+                                   [&](const std::string& line) { printed.push_back(line); });
+  engine::FileAnalytics filed(*e, file);
+  e.run(0.25);
+  for (const char* name : {"UserIsPlaying_LevelNo_Mode_1_3", "odd \"name\"\nwith a break"}) {
+    console.logEvent(name);
+    filed.logEvent(name);
+  }
+  const auto lines = readLines(file);
+  ASSERT_EQ(printed.size(), 2u);
+  ASSERT_EQ(lines.size(), 2u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(printed[i].find('\n'), std::string::npos) << "one line per event";
+    EXPECT_EQ(nlohmann::json::parse(printed[i]), lines[i]);
+  }
+  EXPECT_NEAR(lines[0]["time"].get<double>(), 0.25, 1e-6);
+
+  for (auto forced :
+       {std::optional<DependencyStatus>{}, std::optional{DependencyStatus::Disabled}}) {
+    engine::ConsoleAnalytics sdk(*e, forced, [](const std::string&) {});
+    std::optional<DependencyStatus> got;
+    sdk.checkDependencies([&](DependencyStatus s) { got = s; });
+    EXPECT_FALSE(got);
+    e.frame();
+    EXPECT_EQ(got, forced.value_or(DependencyStatus::Available));
+  }
+}
+
 TEST(DefaultAnalytics, TheEnvironmentPicksTheCheckStatus) {
   struct Case {
     const char* env;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -44,12 +45,16 @@ void FileAnalytics::checkDependencies(CheckDone done) {
   });
 }
 
-void FileAnalytics::logEvent(const std::string& name) {
+std::string analyticsLine(const std::string& name, double realtime) {
   // Milliseconds are plenty, and keep float noise out of the file.
-  const double time = std::round(engine_.time().realtime * 1000.0) / 1000.0;
+  const double time = std::round(realtime * 1000.0) / 1000.0;
   nlohmann::json line = {{"event", name}, {"time", time}};
   // Replacement characters keep a bad byte in a name from failing the dump.
-  append(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+  return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void FileAnalytics::logEvent(const std::string& name) {
+  append(analyticsLine(name, engine_.time().realtime) + "\n");
 }
 
 bool FileAnalytics::append(const std::string& line) {
@@ -74,6 +79,28 @@ bool FileAnalytics::append(const std::string& line) {
     engine_.log().error("analytics: cannot append to " + file_.string() + ": " + problem);
   failing_ = true;
   return false;
+}
+
+// ---- console ------------------------------------------------------------------
+
+ConsoleAnalytics::ConsoleAnalytics(Engine& engine, std::optional<DependencyStatus> forced,
+                                   Writer writer)
+    : engine_(engine), forced_(forced), writer_(std::move(writer)) {
+  if (!writer_)
+    writer_ = [](const std::string& line) {
+      std::fprintf(stdout, "%s\n", line.c_str());
+      std::fflush(stdout);
+    };
+}
+
+void ConsoleAnalytics::checkDependencies(CheckDone done) {
+  engine_.post([done = std::move(done), status = forced_.value_or(DependencyStatus::Available)] {
+    if (done) done(status);
+  });
+}
+
+void ConsoleAnalytics::logEvent(const std::string& name) {
+  writer_(analyticsLine(name, engine_.time().realtime));
 }
 
 }  // namespace engine

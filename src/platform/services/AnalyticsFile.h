@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,30 @@ class FileAnalytics final : public AnalyticsSdk {
   std::filesystem::path file_;
   std::optional<DependencyStatus> forced_;
   bool failing_ = false;
+};
+
+// The one JSON line of an event: {"event": name, "time": seconds of real
+// time}, milliseconds at most; a bad byte in the name becomes a replacement
+// character.
+std::string analyticsLine(const std::string& name, double realtime);
+
+// Analytics for a device whose console is where events are read (the
+// browser's): each event printed as the same JSON line the file gets. The
+// check reports Available, or `forced`, on a later frame.
+class ConsoleAnalytics final : public AnalyticsSdk {
+ public:
+  using Writer = std::function<void(const std::string& line)>;
+  // Without a writer, lines go to standard output (the page's console).
+  explicit ConsoleAnalytics(Engine& engine, std::optional<DependencyStatus> forced = std::nullopt,
+                            Writer writer = {});
+
+  void checkDependencies(CheckDone done) override;
+  void logEvent(const std::string& name) override;
+
+ private:
+  Engine& engine_;
+  std::optional<DependencyStatus> forced_;
+  Writer writer_;
 };
 
 }  // namespace engine
