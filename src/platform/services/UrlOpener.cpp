@@ -43,6 +43,22 @@ std::string urlRefusal(std::string_view url) {
   return {};
 }
 
+std::string browserFormOf(std::string_view url) {
+  if (!urlRefusal(url).empty()) return {};
+  const size_t colon = url.find(':');
+  if (lower(url.substr(0, colon)) != "market") return std::string(url);
+  // market://PAGE?QUERY: the store's web pages of apps; its search has a
+  // page of its own, limited to apps.
+  std::string_view rest = url.substr(colon + 3);
+  const size_t query = rest.find('?');
+  const std::string page = lower(rest.substr(0, query));
+  const std::string_view args = query == std::string_view::npos ? "" : rest.substr(query);
+  const std::string store = "https://play.google.com/store/";
+  if (page == "search")
+    return store + "search" + std::string(args) + (args.empty() ? "?" : "&") + "c=apps";
+  return store + "apps/" + page + std::string(args);
+}
+
 // ---- desktop ------------------------------------------------------------------
 
 DesktopUrlOpener::DesktopUrlOpener(std::string program) : program_(std::move(program)) {}

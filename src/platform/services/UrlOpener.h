@@ -21,6 +21,11 @@ namespace engine {
 // without regard to case and must be followed by "//" and something more.
 std::string urlRefusal(std::string_view url);
 
+// The address a web browser opens for an accepted link: http and https as
+// they are, a store link (market://details?id=..., market://search?q=...) as
+// the store's web page. Empty when the link is refused.
+std::string browserFormOf(std::string_view url);
+
 // The device's link opener, a service (engine.provide<UrlOpener>). Without
 // one, a run is headless: links are recorded, not launched.
 class UrlOpener {

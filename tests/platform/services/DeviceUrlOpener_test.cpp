@@ -45,6 +45,26 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"https://", false}, LinkCase{"https://example.test/\nfile:///x", false},
         LinkCase{"https://exa\tmple.test", false}));
 
+// What a browser opens: web links as they are, store links as the store's
+// web pages, refused links not at all.
+TEST(DeviceUrlPolicy, TheBrowserOpensStoreLinksAsTheirWebPages) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://example.test/orv?a=1", "https://example.test/orv?a=1"},
+      {"HTTP://example.test", "HTTP://example.test"},
+      {"market://details?id=com.orvstudio.orv",
+       "https://play.google.com/store/apps/details?id=com.orvstudio.orv"},
+      {"MARKET://Details?id=com.orvstudio.orv",
+       "https://play.google.com/store/apps/details?id=com.orvstudio.orv"},
+      {"market://search?q=pub:ORV+Studio",
+       "https://play.google.com/store/search?q=pub:ORV+Studio&c=apps"},
+      {"market://dev?id=42", "https://play.google.com/store/apps/dev?id=42"},
+      {"javascript:alert(1)", ""},
+      {"market:details?id=x", ""},
+      {"https://exa\tmple.test", ""},
+  };
+  for (const auto& [url, expected] : cases) EXPECT_EQ(engine::browserFormOf(url), expected) << url;
+}
+
 // A stand-in opener that writes how many arguments it got and the first one.
 class DeviceDesktopOpener : public ::testing::Test {
  protected:
