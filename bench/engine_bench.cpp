@@ -3,14 +3,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 
+#include "platform/AtomicFile.h"
 #include "platform/Engine.h"
 #include "platform/Reflection.h"
+#include "platform/SceneLoader.h"
 
 namespace {
 
@@ -97,5 +103,71 @@ void BM_LoadSceneFile(benchmark::State& state) {
   std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_LoadSceneFile)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// The floor of a load: the same file read the way the engine reads it and
+// parsed into a JSON tree (comments allowed), nothing built and no checks.
+void rawParse(const std::filesystem::path& file) {
+  std::string text, why;
+  if (!engine::readWholeFile(file, text, why, engine::SceneLoader::kMaxSceneBytes)) std::abort();
+  auto json = nlohmann::json::parse(text, nullptr, true, true);
+  benchmark::DoNotOptimize(json);
+}
+
+// The floor of a load: reading the same file and parsing its JSON, nothing
+// built. A load should stay close to it.
+void BM_ParseSceneFile(benchmark::State& state) {
+  std::random_device rd;
+  const auto dir = std::filesystem::temp_directory_path() / ("orv-bench-" + std::to_string(rd()));
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "Bench.json";
+  std::ofstream(file) << sceneText(static_cast<int>(state.range(0)));
+  for (auto _ : state) rawParse(file);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_ParseSceneFile)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// Both in turn in one run, each round a load and a parse of the same file:
+// the fastest round of each, in CPU time, is the figure, and their ratio is
+// what building the scene costs on top of reading it.
+// This thread's CPU seconds: a busy machine delays a round without adding to it.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_LoadRatio(benchmark::State& state) {
+  std::random_device rd;
+  const auto dir = std::filesystem::temp_directory_path() / ("orv-bench-" + std::to_string(rd()));
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "Bench.json";
+  std::ofstream(file) << sceneText(static_cast<int>(state.range(0)));
+  double bestLoad = 1e9, bestParse = 1e9;
+  {
+    engine::Engine e(quietConfig(dir));
+    for (auto _ : state) {
+      const double t0 = threadSeconds();
+      if (!e.loadScene("Bench", engine::LoadMode::Single)) state.SkipWithError("load failed");
+      const double t1 = threadSeconds();
+      rawParse(file);
+      const double t2 = threadSeconds();
+      bestLoad = std::min(bestLoad, t1 - t0);
+      bestParse = std::min(bestParse, t2 - t1);
+    }
+  }
+  state.counters["load_ms"] = bestLoad * 1e3;
+  state.counters["parse_ms"] = bestParse * 1e3;
+  state.counters["ratio"] = bestLoad / bestParse;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_LoadRatio)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -240,15 +240,49 @@ void Engine::componentAdded(Component& c) {
   if (c.enabled_) enableComponent(c);
 }
 
+namespace {
+
+// Pre-order over a subtree, children in order, without recursion. `fn`
+// returns whether to go below the object. The stack lives on the call's own
+// frame until a subtree is wider or deeper than it: teardown walks every
+// object several times.
+template <class F>
+void walkSubtree(SceneObject& root, F&& fn) {
+  constexpr size_t kLocal = 64;
+  SceneObject* local[kLocal];
+  size_t n = 0;
+  std::vector<SceneObject*> more;  // pushed after `local` filled up, so popped first
+  auto push = [&](SceneObject* o) {
+    if (n < kLocal && more.empty())
+      local[n++] = o;
+    else
+      more.push_back(o);
+  };
+  push(&root);
+  while (n > 0 || !more.empty()) {
+    SceneObject* o;
+    if (!more.empty()) {
+      o = more.back();
+      more.pop_back();
+    } else {
+      o = local[--n];
+    }
+    if (!fn(*o)) continue;
+    const auto& children = o->children();
+    for (size_t i = children.size(); i-- > 0;) push(children[i].get());
+  }
+}
+
+}  // namespace
+
 void Engine::activateSubtree(SceneObject& root) {
   DeferScope defer(*this);
   std::vector<Ref<SceneObject>> order;
-  std::function<void(SceneObject&)> gather = [&](SceneObject& o) {
-    if (!o.activeSelf()) return;
+  walkSubtree(root, [&](SceneObject& o) {
+    if (!o.activeSelf()) return false;
     order.emplace_back(&o);
-    for (auto& ch : o.children()) gather(*ch);
-  };
-  gather(root);
+    return true;
+  });
   for (auto& ref : order) {
     SceneObject* o = ref.get();
     if (!o || !o->activeInHierarchy()) continue;
@@ -265,12 +299,11 @@ void Engine::activateSubtree(SceneObject& root) {
 void Engine::deactivateSubtree(SceneObject& root) {
   DeferScope defer(*this);
   std::vector<Ref<SceneObject>> order;
-  std::function<void(SceneObject&)> gather = [&](SceneObject& o) {
+  walkSubtree(root, [&](SceneObject& o) {
+    if (&o != &root && !o.activeSelf()) return false;
     order.emplace_back(&o);
-    for (auto& ch : o.children())
-      if (ch->activeSelf()) gather(*ch);
-  };
-  gather(root);
+    return true;
+  });
   for (auto& ref : order) {
     SceneObject* o = ref.get();
     if (!o) continue;
@@ -379,24 +412,6 @@ SceneObject& Engine::instantiate(const SceneObject& original, glm::vec3 position
   return ref;
 }
 
-namespace {
-
-// Pre-order over a subtree, children in order, without recursion. `fn`
-// returns whether to go below the object.
-template <class F>
-void walkSubtree(SceneObject& root, F&& fn) {
-  std::vector<SceneObject*> stack{&root};
-  while (!stack.empty()) {
-    SceneObject* o = stack.back();
-    stack.pop_back();
-    if (!fn(*o)) continue;
-    const auto& children = o->children();
-    for (size_t i = children.size(); i-- > 0;) stack.push_back(children[i].get());
-  }
-}
-
-}  // namespace
-
 void Engine::destroy(SceneObject& object) {
   if (object.destroying_) return;
   structureChanged();
@@ -404,11 +419,10 @@ void Engine::destroy(SceneObject& object) {
   walkSubtree(object, [&](SceneObject& o) {
     o.destroying_ = true;
     stopSequencesOf(o);
-    for (auto& c : o.components()) c->destroying_ = true;
-    return true;
-  });
-  walkSubtree(object, [&](SceneObject& o) {
-    for (auto& c : o.components()) c->markDead();
+    for (auto& c : o.components()) {
+      c->destroying_ = true;
+      c->markDead();
+    }
     o.markDead();
     return true;
   });

@@ -1,7 +1,6 @@
 #include "platform/JsonText.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace engine {
 
@@ -9,40 +8,43 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Builds the tree with the library's own builder and keeps, beside it, where
-// in the tree the reader is: for the depth limit, duplicate keys and messages.
+// Builds the tree itself and keeps, beside it, where in the tree the reader
+// is: for the depth limit, duplicate keys and messages. A key is a duplicate
+// when its object already holds it, so no set of keys is kept.
 class TrackingReader {
  public:
-  TrackingReader(Json& out, const JsonReadOptions& options) : dom_(out, false), options_(options) {}
+  TrackingReader(Json& out, const JsonReadOptions& options) : root_(out), options_(options) {}
 
   std::string error;
 
-  bool null() { return value() && dom_.null(); }
-  bool boolean(bool v) { return value() && dom_.boolean(v); }
-  bool number_integer(Json::number_integer_t v) { return value() && dom_.number_integer(v); }
-  bool number_unsigned(Json::number_unsigned_t v) { return value() && dom_.number_unsigned(v); }
-  bool number_float(Json::number_float_t v, const std::string& s) {
-    return value() && dom_.number_float(v, s);
-  }
-  bool string(std::string& v) { return value() && dom_.string(v); }
-  bool binary(Json::binary_t& v) { return value() && dom_.binary(v); }
+  bool null() { return put(Json(nullptr)) != nullptr; }
+  bool boolean(bool v) { return put(Json(v)) != nullptr; }
+  bool number_integer(Json::number_integer_t v) { return put(Json(v)) != nullptr; }
+  bool number_unsigned(Json::number_unsigned_t v) { return put(Json(v)) != nullptr; }
+  bool number_float(Json::number_float_t v, const std::string&) { return put(Json(v)) != nullptr; }
+  bool string(std::string& v) { return put(Json(std::move(v))) != nullptr; }
+  bool binary(Json::binary_t& v) { return put(Json::binary(std::move(v))) != nullptr; }
 
-  bool start_object(std::size_t n) { return open(true) && dom_.start_object(n); }
+  bool start_object(std::size_t) { return open(true); }
   bool key(std::string& k) {
     Frame& f = frames_.back();
-    f.key = k;
-    if (!f.keys.insert(k).second && options_.duplicateKeys)
+    auto& members = f.value->get_ref<Json::object_t&>();
+    auto [it, added] = members.try_emplace(std::move(k));
+    // A duplicate keeps its place; the value read next replaces the first one.
+    if (!added && options_.duplicateKeys)
       options_.duplicateKeys->push_back("\"" + k + "\" in " + where(frames_.size() - 1));
-    return dom_.key(k);
+    f.key = &it->first;
+    member_ = &it->second;
+    return true;
   }
   bool end_object() {
     frames_.pop_back();
-    return dom_.end_object();
+    return true;
   }
-  bool start_array(std::size_t n) { return open(false) && dom_.start_array(n); }
+  bool start_array(std::size_t) { return open(false); }
   bool end_array() {
     frames_.pop_back();
-    return dom_.end_array();
+    return true;
   }
 
   size_t errorByte = 0;  // for messages without a line and column
@@ -64,25 +66,38 @@ class TrackingReader {
 
  private:
   struct Frame {
+    Json* value = nullptr;
     bool object = false;
-    size_t count = 0;  // elements of an array so far
-    std::string key;
-    std::unordered_set<std::string> keys;
+    size_t count = 0;                  // elements of an array so far
+    const std::string* key = nullptr;  // the member being read, in the tree itself
   };
 
-  // Counts an array element before its value.
-  bool value() {
-    if (!frames_.empty() && !frames_.back().object) ++frames_.back().count;
-    return true;
+  // Places a value where the reader is: the root, the next element of an
+  // array, or the member whose key came last.
+  Json* put(Json&& v) {
+    if (frames_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    Frame& f = frames_.back();
+    if (!f.object) {
+      ++f.count;
+      auto& elements = f.value->get_ref<Json::array_t&>();
+      elements.push_back(std::move(v));
+      return &elements.back();
+    }
+    *member_ = std::move(v);
+    return member_;
   }
   bool open(bool object) {
-    value();
     if (frames_.size() >= options_.maxDepth) {
+      if (!frames_.empty() && !frames_.back().object) ++frames_.back().count;
       error = "nested deeper than " + std::to_string(options_.maxDepth) + " levels, at " +
               where(frames_.size());
       return false;
     }
-    frames_.push_back({object, 0, {}, {}});
+    Json* v = put(Json(object ? Json::value_t::object : Json::value_t::array));
+    frames_.push_back({v, object, 0, nullptr});
     return true;
   }
   // "objects[3].children[0]" for the first `n` levels; "the top" for none.
@@ -97,16 +112,17 @@ class TrackingReader {
       }
       const Frame& f = frames_[i];
       if (f.object)
-        s += (s.empty() ? "" : ".") + f.key;
+        s += (s.empty() ? "" : ".") + (f.key ? *f.key : std::string());
       else
         s += "[" + std::to_string(f.count == 0 ? 0 : f.count - 1) + "]";
     }
     return s.empty() ? "the top" : s;
   }
 
-  nlohmann::detail::json_sax_dom_parser<Json> dom_;
+  Json& root_;
   const JsonReadOptions& options_;
   std::vector<Frame> frames_;
+  Json* member_ = nullptr;
 };
 
 }  // namespace

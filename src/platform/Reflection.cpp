@@ -212,8 +212,8 @@ TypeRegistry& TypeRegistry::instance() {
 }
 
 const TypeInfo* TypeRegistry::find(std::string_view name) const {
-  auto it = byName_.find(name);
-  return it == byName_.end() ? nullptr : it->second.get();
+  auto it = lookup_.find(name);
+  return it == lookup_.end() ? nullptr : it->second;
 }
 
 const TypeInfo* TypeRegistry::find(std::type_index type) const {
@@ -233,7 +233,8 @@ TypeInfo& TypeRegistry::add(std::string name, std::type_index type) {
   info->name = name;
   info->type = type;
   TypeInfo& ref = *info;
-  byName_[name] = std::move(info);
+  auto [at, added] = byName_.emplace(name, std::move(info));
+  lookup_[at->first] = &ref;  // the map's key outlives the index
   byType_[type] = &ref;
   return ref;
 }

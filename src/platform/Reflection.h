@@ -6,8 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -61,6 +63,11 @@ template <class T>
 class RecordFields;
 
 template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {};
+
+template <class T>
 concept ReflectedRecord = requires(RecordFields<T>& f) {
   T::fields(f);
 };
@@ -79,6 +86,7 @@ struct FieldInfo {
   std::function<void(void*, const void*)> copy;
   // Tells a reference field where it lives, for error messages.
   std::function<void(void*, const RefSite&)> bindSite;
+  bool bindsSite = false;  // whether bindSite does anything (a reference field)
   // What its value looks like (see describeValue in Codecs.h).
   std::function<Json()> describe;
 };
@@ -117,6 +125,7 @@ class RecordFields {
     f.bindSite = [member](void* o, const RefSite& site) {
       Codec<F>::bindSite(static_cast<T*>(o)->*member, site);
     };
+    f.bindsSite = IsRef<F>::value;
     f.describe = [] { return describeValue<F>(); };
     fields_.push_back(std::move(f));
     return *this;
@@ -288,7 +297,9 @@ class TypeRegistry {
   TypeInfo& add(std::string name, std::type_index type);
 
  private:
-  std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
+  std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;  // listed in name order
+  std::unordered_map<std::string_view, const TypeInfo*>
+      lookup_;  // found once per component a load reads
   std::map<std::type_index, TypeInfo*> byType_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/AtomicFile.h"
@@ -33,18 +35,11 @@ SceneLoadError::SceneLoadError(std::vector<SceneProblem> problems)
 
 namespace {
 
+// Where the builder is: "items[2].target" of a component on an object.
 struct Place {
   std::string objectPath;
   std::string component;
-  std::vector<std::string> field;
-  std::string fieldText() const {
-    std::string s;
-    for (auto& p : field) {
-      if (!s.empty() && p.front() != '[') s += ".";
-      s += p;
-    }
-    return s;
-  }
+  std::string field;
 };
 
 // Reads one file's text; each duplicate key is a problem of its own.
@@ -81,11 +76,17 @@ class SceneBuilder final : public FieldReader {
     deferred_.push_back({place_, path, want, std::move(done)});
   }
 
-  RefSite site() const override {
-    return {place_.objectPath, place_.component, place_.fieldText()};
+  RefSite site() const override { return {place_.objectPath, place_.component, place_.field}; }
+  void push(const std::string& part) override {
+    marks_.push_back(place_.field.size());
+    if (!place_.field.empty() && !part.empty() && part.front() != '[') place_.field += '.';
+    place_.field += part;
   }
-  void push(const std::string& part) override { place_.field.push_back(part); }
-  void pop() override { place_.field.pop_back(); }
+  void pop() override {
+    if (marks_.empty()) return;
+    place_.field.resize(marks_.back());
+    marks_.pop_back();
+  }
 
   void bindEvent(SceneEvent& event, const Json& calls) override {
     events_.push_back({place_, &event, calls});
@@ -100,14 +101,13 @@ class SceneBuilder final : public FieldReader {
     }
     for (auto& [k, v] : root.items()) {
       if (k != "objects" && k != "name" && k != "comment") {
-        place_ = {};
-        place_.field = {k};
+        at("", k);
         error("unknown key");
       }
     }
     auto it = root.find("objects");
     if (it == root.end() || !it->is_array()) {
-      place_ = {};
+      at("", "");
       error("\"objects\" must be an array");
       return nullptr;
     }
@@ -167,9 +167,20 @@ class SceneBuilder final : public FieldReader {
   };
 
   std::string componentField() const {
-    std::string f = place_.fieldText();
+    const std::string& f = place_.field;
     if (place_.component.empty()) return f;
     return f.empty() ? place_.component : place_.component + "." + f;
+  }
+
+  // A new place on an object, outside any component.
+  void at(std::string_view objectPath, std::string_view field) {
+    place_.objectPath.assign(objectPath);
+    place_.component.clear();
+    setField(field);
+  }
+  void setField(std::string_view field) {
+    place_.field.assign(field);
+    marks_.clear();
   }
 
   using Add = std::function<void(std::unique_ptr<SceneObject>)>;
@@ -180,9 +191,7 @@ class SceneBuilder final : public FieldReader {
   void buildEntry(const Json& j, const std::string& parentPath, int depth, const Add& add) {
     if (j.is_object() && j.contains("include")) return include(j, parentPath, depth, add);
     if (depth > kMaxObjectDepth) {
-      place_ = {};
-      place_.objectPath = parentPath;
-      place_.field = {"children"};
+      at(parentPath, "children");
       if (!depthReported_)
         error("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
       depthReported_ = true;
@@ -192,9 +201,7 @@ class SceneBuilder final : public FieldReader {
   }
 
   void include(const Json& j, const std::string& parentPath, int depth, const Add& add) {
-    place_ = {};
-    place_.objectPath = parentPath;
-    place_.field = {"include"};
+    at(parentPath, "include");
     const Json& inc = j["include"];
     if (!inc.is_string() || !plainRelative(inc.get<std::string>()))
       return error("an include names a file of the scene directory, like \"parts/Player\"");
@@ -255,65 +262,66 @@ class SceneBuilder final : public FieldReader {
 
   std::unique_ptr<SceneObject> buildObject(const Json& j, const std::string& parentPath,
                                            int depth) {
-    place_ = {};
-    place_.objectPath = parentPath.empty() ? "?" : parentPath + "/?";
-    if (!j.is_object()) {
-      error("an object entry must be a JSON object");
+    // An object without a usable name is reported as "Parent/?".
+    auto unnamed = [&](std::string_view field, const std::string& message) {
+      at(parentPath.empty() ? "?" : parentPath + "/?", field);
+      error(message);
       return nullptr;
-    }
+    };
+    if (!j.is_object()) return unnamed("", "an object entry must be a JSON object");
     auto nameIt = j.find("name");
-    if (nameIt == j.end() || !nameIt->is_string() || nameIt->get<std::string>().empty()) {
-      place_.field = {"name"};
-      error("every object needs a non-empty name");
-      return nullptr;
-    }
-    const std::string name = nameIt->get<std::string>();
-    if (name.find('/') != std::string::npos || name.find(':') != std::string::npos) {
-      place_.field = {"name"};
-      error("object names cannot hold '/' or ':'");
-      return nullptr;
-    }
+    if (nameIt == j.end() || !nameIt->is_string() || nameIt->get_ref<const std::string&>().empty())
+      return unnamed("name", "every object needs a non-empty name");
+    const std::string& name = nameIt->get_ref<const std::string&>();
+    if (name.find('/') != std::string::npos || name.find(':') != std::string::npos)
+      return unnamed("name", "object names cannot hold '/' or ':'");
     const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     auto obj = std::make_unique<SceneObject>(engine_, name);
+    bool placed = false;  // components and children leave the place elsewhere
     for (auto& [key, value] : j.items()) {
-      place_ = {};
-      place_.objectPath = path;
-      place_.field = {key};
-      if (key == "name" || key == "comment") continue;
-      if (key == "tag") {
+      if (placed)
+        setField(key);
+      else
+        at(path, key);
+      placed = true;
+      const std::string_view k = key;  // compared without measuring the literals each time
+      if (k == "name" || k == "comment") continue;
+      if (k == "tag") {
         if (!value.is_string())
           error("expected a text");
         else
           obj->setTag(value.get<std::string>());
-      } else if (key == "active") {
+      } else if (k == "active") {
         if (!value.is_boolean())
           error("expected a boolean");
         else
           obj->active_ = value.get<bool>();
-      } else if (key == "position") {
+      } else if (k == "position") {
         glm::vec3 p{0.0f};
         Codec<glm::vec3>::read(value, p, *this);
         obj->setLocalPosition(p);
-      } else if (key == "rotation") {
+      } else if (k == "rotation") {
         glm::quat q{1, 0, 0, 0};
         Codec<glm::quat>::read(value, q, *this);
         obj->setLocalRotation(q);
-      } else if (key == "scale") {
+      } else if (k == "scale") {
         glm::vec3 s{1.0f};
         Codec<glm::vec3>::read(value, s, *this);
         obj->setLocalScale(s);
-      } else if (key == "components") {
+      } else if (k == "components") {
         if (!value.is_array()) {
           error("expected an array of components");
           continue;
         }
         for (auto& c : value) buildComponent(*obj, c, path);
-      } else if (key == "children") {
+        placed = false;
+      } else if (k == "children") {
         if (!value.is_array()) {
           error("expected an array of objects");
           continue;
         }
         SceneObject* parent = obj.get();
+        placed = false;
         for (auto& c : value)
           buildEntry(c, path, depth + 1, [&](std::unique_ptr<SceneObject> child) {
             parent->attachChild(std::move(child), parent->children().size());
@@ -326,14 +334,14 @@ class SceneBuilder final : public FieldReader {
   }
 
   void buildComponent(SceneObject& obj, const Json& j, const std::string& path) {
-    place_ = {};
-    place_.objectPath = path;
-    if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
-      place_.field = {"components"};
+    at(path, "");
+    auto typeIt = j.is_object() ? j.find("type") : j.end();
+    if (!j.is_object() || typeIt == j.end() || !typeIt->is_string()) {
+      setField("components");
       error("a component needs a \"type\"");
       return;
     }
-    const std::string type = j["type"].get<std::string>();
+    const std::string& type = typeIt->get_ref<const std::string&>();
     place_.component = type;
     const TypeInfo* info = TypeRegistry::instance().find(type);
     if (!info) {
@@ -344,9 +352,10 @@ class SceneBuilder final : public FieldReader {
     info->attach(*c);
     c->object_ = &obj;
     for (auto& [key, value] : j.items()) {
-      place_.field = {key};
-      if (key == "type" || key == "comment") continue;
-      if (key == "enabled") {
+      setField(key);
+      const std::string_view k = key;
+      if (k == "type" || k == "comment") continue;
+      if (k == "enabled") {
         if (!value.is_boolean())
           error("expected a boolean");
         else
@@ -362,12 +371,13 @@ class SceneBuilder final : public FieldReader {
         error(kStateFieldRefusal);
         continue;
       }
-      place_.field.clear();
-      place_.field.push_back(key);
+      setField(key);
       f->read(c.get(), value, *this);
     }
-    place_.field.clear();
-    for (auto& f : info->fields) f.bindSite(c.get(), {path, type, f.name});
+    setField("");
+    // Unauthored references learn where they live too; authored ones already did.
+    for (auto& f : info->fields)
+      if (f.bindsSite) f.bindSite(c.get(), {path, type, f.name});
     obj.components_.push_back(std::move(c));
   }
 
@@ -378,7 +388,7 @@ class SceneBuilder final : public FieldReader {
       objPath = path.substr(0, colon);
       typeName = path.substr(colon + 1);
     }
-    SceneObject* o = scene_->find(objPath);
+    SceneObject* o = find(objPath);
     if (!o) {
       why = "unresolved reference \"" + path + "\"";
       return nullptr;
@@ -389,9 +399,33 @@ class SceneBuilder final : public FieldReader {
     return nullptr;
   }
 
+  // The scene's find, through an index of the roots by name: a scene of many
+  // roots resolves each reference without scanning them. A name that several
+  // roots share goes the scene's own way, which tries them in order.
+  SceneObject* find(std::string_view path) const {
+    const auto slash = path.find('/');
+    const auto head = path.substr(0, slash);
+    auto it = rootsByName_.find(head);
+    if (it == rootsByName_.end()) return nullptr;
+    if (!it->second) return scene_->find(path);
+    if (slash == std::string_view::npos) return it->second;
+    return it->second->find(path.substr(slash + 1));
+  }
+
+  void indexRoots() {
+    rootsByName_.clear();
+    rootsByName_.reserve(scene_->roots().size());
+    for (auto& r : scene_->roots()) {
+      auto [it, added] = rootsByName_.try_emplace(r->name(), r.get());
+      if (!added) it->second = nullptr;
+    }
+  }
+
   void resolveAll() {
+    indexRoots();
     for (auto& d : deferred_) {
       place_ = d.place;
+      marks_.clear();
       std::string why;
       Object* o = lookup(d.path, why);
       if (!o) error(why);
@@ -400,8 +434,8 @@ class SceneBuilder final : public FieldReader {
     for (auto& pe : events_) {
       place_ = pe.place;
       for (size_t i = 0; i < pe.calls.size(); ++i) {
-        place_.field = pe.place.field;
-        place_.field.push_back("[" + std::to_string(i) + "]");
+        setField(pe.place.field);
+        push("[" + std::to_string(i) + "]");
         bindCall(*pe.event, pe.calls[i]);
       }
     }
@@ -416,7 +450,7 @@ class SceneBuilder final : public FieldReader {
     const std::string op = j["op"].get<std::string>();
     Object* target = nullptr;
     if (!j.contains("target") || j["target"].is_null()) {
-      target = scene_->find(place_.objectPath);
+      target = find(place_.objectPath);
     } else if (!j["target"].is_string()) {
       return error("\"target\" must be an object path");
     } else {
@@ -490,7 +524,9 @@ class SceneBuilder final : public FieldReader {
   Engine& engine_;
   std::string file_;
   Place place_;
+  std::vector<size_t> marks_;  // the field's length before each push
   std::unique_ptr<Scene> scene_;
+  std::unordered_map<std::string_view, SceneObject*> rootsByName_;  // null: shared name
   std::vector<Deferred> deferred_;
   std::vector<PendingEvent> events_;
   // Bounds no real level comes near; past them a file is refused, not walked.

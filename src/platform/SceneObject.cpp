@@ -177,8 +177,14 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> component) {
   }
   // A component made by code has no file place: its references name the
   // object, type and field they belong to instead.
-  if (c.type_)
-    for (auto& f : c.type_->fields) f.bindSite(&c, {path(), c.type_->name, f.name});
+  if (c.type_) {
+    std::string where;
+    for (auto& f : c.type_->fields) {
+      if (!f.bindsSite) continue;
+      if (where.empty()) where = path();
+      f.bindSite(&c, {where, c.type_->name, f.name});
+    }
+  }
   components_.push_back(std::move(component));
   if (scene_) engine_->componentAdded(c);
   return c;
