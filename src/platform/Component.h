@@ -20,7 +20,7 @@ class Component : public Object {
 
   SceneObject& object() const { return *object_; }
   SceneObject& gameObject() const { return *object_; }
-  Engine& engine() const { return object_->engine(); }
+  Engine& engine() const { return *engine_; }
   const TypeInfo& type() const { return *type_; }
   const std::string& typeName() const;
   // "Object/Path (Type)", for log lines.
@@ -59,7 +59,15 @@ class Component : public Object {
   friend class TypeInfo;
   friend class SceneBuilder;
 
+  void attachTo(SceneObject& object) {
+    object_ = &object;
+    engine_ = &object.engine();
+  }
+
   SceneObject* object_ = nullptr;
+  // Held here as well: every update reads the frame's time through it, and
+  // the object's own line need not be fetched for that.
+  Engine* engine_ = nullptr;
   const TypeInfo* type_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;

@@ -376,7 +376,7 @@ SceneObject& Engine::instantiate(const SceneObject& original, glm::vec3 position
           }
           auto clone = c->type_->create();
           clone->type_ = c->type_;
-          clone->object_ = dst.get();
+          clone->attachTo(*dst);
           clone->enabled_ = c->enabled_;
           for (auto& f : c->type_->fields) f.copy(clone.get(), c.get());
           map[c.get()] = clone.get();
@@ -503,6 +503,7 @@ void Engine::flushDestroyed() {
       for (auto it = list.begin(); it != list.end(); ++it) {
         if ((*it)->finalized_ && (*it)->destroying_) {
           (*it)->parent_ = nullptr;
+          (*it)->moved();
           freed.push_back(std::move(*it));
         } else {
           if (keep != it) *keep = std::move(*it);

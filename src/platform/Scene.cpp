@@ -26,6 +26,7 @@ void Scene::attachRoot(std::unique_ptr<SceneObject> object, size_t index) {
   SceneObject* o = object.get();
   engine_.structureChanged();
   o->parent_ = nullptr;
+  o->moved();
   std::function<void(SceneObject&)> setScene = [&](SceneObject& x) {
     x.scene_ = this;
     for (auto& ch : x.children_) setScene(*ch);

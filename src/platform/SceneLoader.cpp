@@ -350,7 +350,7 @@ class SceneBuilder final : public FieldReader {
     }
     auto c = info->create();
     info->attach(*c);
-    c->object_ = &obj;
+    c->attachTo(obj);
     for (auto& [key, value] : j.items()) {
       setField(key);
       const std::string_view k = key;

@@ -73,7 +73,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
   if (keepWorldPose) {
     setPositionAndRotation(worldPos, worldRot);
     const glm::vec3 ps = parent ? parent->lossyScale() : glm::vec3(1.0f);
-    localScale_ = worldScale / glm::max(ps, glm::vec3(1e-6f));
+    setLocalScale(worldScale / glm::max(ps, glm::vec3(1e-6f)));
   }
   const bool nowActive = activeInHierarchy();
   if (wasActive != nowActive) {
@@ -88,6 +88,7 @@ void SceneObject::attachChild(std::unique_ptr<SceneObject> child, size_t index) 
   SceneObject* c = child.get();
   engine_->structureChanged();
   c->parent_ = this;
+  c->moved();
   std::function<void(SceneObject&)> setScene = [&](SceneObject& o) {
     o.scene_ = scene_;
     for (auto& ch : o.children_) setScene(*ch);
@@ -105,6 +106,7 @@ std::unique_ptr<SceneObject> SceneObject::detachChild(SceneObject* child) {
   auto owned = std::move(*it);
   children_.erase(it);
   owned->parent_ = nullptr;
+  owned->moved();
   return owned;
 }
 
@@ -131,36 +133,56 @@ std::string SceneObject::path() const {
   return p;
 }
 
+const SceneObject::WorldPose& SceneObject::world() const {
+  if (!worldStale_) return world_;
+  const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
+                          glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.0f), localScale_);
+  if (parent_) {
+    const WorldPose& p = parent_->world();
+    world_.matrix = p.matrix * local;
+    world_.rotation = glm::normalize(p.rotation * localRotation_);
+    world_.scale = p.scale * localScale_;
+  } else {
+    world_ = {local, localRotation_, localScale_};
+  }
+  worldStale_ = false;
+  return world_;
+}
+
+void SceneObject::markSubtreeStale() {
+  worldStale_ = true;
+  for (auto& c : children_) c->moved();
+}
+
 glm::mat4 SceneObject::localToWorld() const {
-  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                glm::scale(glm::mat4(1.0f), localScale_);
-  return parent_ ? parent_->localToWorld() * m : m;
+  return world().matrix;
 }
 
 glm::vec3 SceneObject::position() const {
   if (!parent_) return localPosition_;
-  return glm::vec3(parent_->localToWorld() * glm::vec4(localPosition_, 1.0f));
+  return glm::vec3(parent_->world().matrix * glm::vec4(localPosition_, 1.0f));
 }
 
 glm::quat SceneObject::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+  return parent_ ? world().rotation : localRotation_;
 }
 
 glm::vec3 SceneObject::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+  return parent_ ? world().scale : localScale_;
 }
 
 void SceneObject::setPosition(glm::vec3 world) {
   if (!parent_) {
-    localPosition_ = world;
+    setLocalPosition(world);
     return;
   }
-  localPosition_ = glm::vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(world, 1.0f));
+  setLocalPosition(glm::vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(world, 1.0f)));
 }
 
 void SceneObject::setRotation(glm::quat world) {
   localRotation_ =
       parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
+  moved();
 }
 
 void SceneObject::setPositionAndRotation(glm::vec3 world, glm::quat rot) {
@@ -170,7 +192,7 @@ void SceneObject::setPositionAndRotation(glm::vec3 world, glm::quat rot) {
 
 Component& SceneObject::addComponent(std::unique_ptr<Component> component) {
   Component& c = *component;
-  c.object_ = this;
+  c.attachTo(*this);
   engine_->structureChanged();
   if (!c.type_) {
     if (const TypeInfo* info = TypeRegistry::instance().find(typeid(c))) c.type_ = info;

@@ -58,9 +58,18 @@ class SceneObject final : public Object {
   glm::vec3 localPosition() const { return localPosition_; }
   glm::quat localRotation() const { return localRotation_; }
   glm::vec3 localScale() const { return localScale_; }
-  void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
-  void setLocalRotation(glm::quat q) { localRotation_ = glm::normalize(q); }
-  void setLocalScale(glm::vec3 s) { localScale_ = s; }
+  void setLocalPosition(glm::vec3 p) {
+    localPosition_ = p;
+    moved();
+  }
+  void setLocalRotation(glm::quat q) {
+    localRotation_ = glm::normalize(q);
+    moved();
+  }
+  void setLocalScale(glm::vec3 s) {
+    localScale_ = s;
+    moved();
+  }
   glm::vec3 position() const;
   glm::quat rotation() const;
   glm::vec3 lossyScale() const;
@@ -96,6 +105,22 @@ class SceneObject final : public Object {
   void attachChild(std::unique_ptr<SceneObject> child, size_t index);
   std::unique_ptr<SceneObject> detachChild(SceneObject* child);
 
+  // The world pose, worked out from the parents when asked and kept until
+  // this object or an ancestor moves: colliders and cameras ask for it many
+  // times a frame, mostly of things that stand still.
+  struct WorldPose {
+    glm::mat4 matrix{1.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
+  };
+  const WorldPose& world() const;
+  // The local pose or the parent changed. A stale object's subtree is
+  // stale already, so the walk stops there.
+  void moved() {
+    if (!worldStale_) markSubtreeStale();
+  }
+  void markSubtreeStale();
+
   Engine* engine_;
   Scene* scene_ = nullptr;
   std::string name_;
@@ -112,6 +137,8 @@ class SceneObject final : public Object {
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
+  mutable WorldPose world_;
+  mutable bool worldStale_ = true;
 };
 
 }  // namespace engine
