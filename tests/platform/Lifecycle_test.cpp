@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
+#include <vector>
+
 #include "platform/Singleton.h"
 #include "support/Probe.h"
 #include "support/TestEngine.h"
@@ -116,6 +121,60 @@ TEST(EngineObjects, ReparentKeepsWorldPoseAndNullParentMakesRoot) {
   // Without keeping the pose, local values stay and the world pose follows.
   box.setParent(&rig, false);
   EXPECT_NEAR(glm::distance(box.position(), glm::vec3(10 + 3, 2, -1)), 0.0f, 1e-4f);
+}
+
+// World poses are kept between reads: every change of a local pose, of a
+// world pose or of the parent must show in the poses below it at once.
+TEST(EngineObjects, WorldPosesFollowEveryChangeAboveThemAfterBeingRead) {
+  TestEngine e;
+  e.load(R"({"objects": [{"name": "Root", "position": [5, 0, 0], "children": [
+    {"name": "Mid", "position": [0, 1, 0], "rotation": [0, 90, 0], "children": [
+      {"name": "Leaf", "position": [0, 0, 2]}]}]}]})");
+  auto& root = e.find("Root");
+  auto& mid = e.find("Root/Mid");
+  auto& leaf = e.find("Root/Mid/Leaf");
+  // The pose worked out from the local values up the chain, nothing kept.
+  auto expected = [](const engine::SceneObject& o) {
+    glm::mat4 m(1.0f);
+    for (const engine::SceneObject* x = &o; x; x = x->parent())
+      m = glm::translate(glm::mat4(1.0f), x->localPosition()) * glm::mat4_cast(x->localRotation()) *
+          glm::scale(glm::mat4(1.0f), x->localScale()) * m;
+    return m;
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const std::vector<Change> changes = {
+      {"root moves",
+       [&] {
+         root.setLocalPosition({-3, 4, 1});
+       }},
+      {"mid turns", [&] { mid.setLocalRotation(glm::angleAxis(0.7f, glm::vec3(1, 0, 0))); }},
+      {"root grows",
+       [&] {
+         root.setLocalScale({2, 2, 2});
+       }},
+      {"mid placed in the world",
+       [&] {
+         mid.setPosition({1, 1, 1});
+       }},
+      {"root turned in the world",
+       [&] { root.setRotation(glm::angleAxis(1.2f, glm::vec3(0, 0, 1))); }},
+      {"leaf moves to the root", [&] { leaf.setParent(&root, false); }},
+      {"leaf moves back keeping its pose", [&] { leaf.setParent(&mid); }},
+      {"mid becomes a root", [&] { mid.setParent(nullptr, false); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    (void)leaf.position();  // read, so that the poses are kept
+    c.apply();
+    const glm::mat4 want = expected(leaf);
+    EXPECT_NEAR(glm::distance(leaf.position(), glm::vec3(want[3])), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(leaf.up(), glm::normalize(glm::vec3(want[1]))), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(leaf.lossyScale()), glm::length(glm::vec3(want[0])) * std::sqrt(3.0f),
+                1e-4f);
+  }
 }
 
 TEST(EngineObjects, FindByPathWithOrWithoutAScene) {
