@@ -87,20 +87,30 @@ void BM_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
-void BM_LoadSceneFile(benchmark::State& state) {
-  std::random_device rd;
-  const auto dir = std::filesystem::temp_directory_path() / ("orv-bench-" + std::to_string(rd()));
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "Bench.json") << sceneText(static_cast<int>(state.range(0)));
-  {
-    engine::Engine e(quietConfig(dir));
-    // Each single-mode load also unloads the previous copy, as a level change does.
-    for (auto _ : state)
-      if (!e.loadScene("Bench", engine::LoadMode::Single)) state.SkipWithError("load failed");
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+// A scene file "Bench.json" of `objects` objects in a folder of its own,
+// removed with it.
+struct BenchSceneFile {
+  std::filesystem::path dir, file;
+  explicit BenchSceneFile(int objects) {
+    std::random_device rd;
+    dir = std::filesystem::temp_directory_path() / ("orv-bench-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    file = dir / "Bench.json";
+    std::ofstream(file) << sceneText(objects);
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
+  ~BenchSceneFile() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+void BM_LoadSceneFile(benchmark::State& state) {
+  const BenchSceneFile scene(static_cast<int>(state.range(0)));
+  engine::Engine e(quietConfig(scene.dir));
+  // Each single-mode load also unloads the previous copy, as a level change does.
+  for (auto _ : state)
+    if (!e.loadScene("Bench", engine::LoadMode::Single)) state.SkipWithError("load failed");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_LoadSceneFile)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
@@ -113,24 +123,13 @@ void rawParse(const std::filesystem::path& file) {
   benchmark::DoNotOptimize(json);
 }
 
-// The floor of a load: reading the same file and parsing its JSON, nothing
-// built. A load should stay close to it.
 void BM_ParseSceneFile(benchmark::State& state) {
-  std::random_device rd;
-  const auto dir = std::filesystem::temp_directory_path() / ("orv-bench-" + std::to_string(rd()));
-  std::filesystem::create_directories(dir);
-  const auto file = dir / "Bench.json";
-  std::ofstream(file) << sceneText(static_cast<int>(state.range(0)));
-  for (auto _ : state) rawParse(file);
+  const BenchSceneFile scene(static_cast<int>(state.range(0)));
+  for (auto _ : state) rawParse(scene.file);
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_ParseSceneFile)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
-// Both in turn in one run, each round a load and a parse of the same file:
-// the fastest round of each, in CPU time, is the figure, and their ratio is
-// what building the scene costs on top of reading it.
 // This thread's CPU seconds: a busy machine delays a round without adding to it.
 double threadSeconds() {
   timespec t{};
@@ -138,30 +137,25 @@ double threadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// Both in turn in one run, each round a load and a parse of the same file:
+// the fastest round of each, in CPU time, is the figure, and their ratio is
+// what building the scene costs on top of reading it.
 void BM_LoadRatio(benchmark::State& state) {
-  std::random_device rd;
-  const auto dir = std::filesystem::temp_directory_path() / ("orv-bench-" + std::to_string(rd()));
-  std::filesystem::create_directories(dir);
-  const auto file = dir / "Bench.json";
-  std::ofstream(file) << sceneText(static_cast<int>(state.range(0)));
+  const BenchSceneFile scene(static_cast<int>(state.range(0)));
   double bestLoad = 1e9, bestParse = 1e9;
-  {
-    engine::Engine e(quietConfig(dir));
-    for (auto _ : state) {
-      const double t0 = threadSeconds();
-      if (!e.loadScene("Bench", engine::LoadMode::Single)) state.SkipWithError("load failed");
-      const double t1 = threadSeconds();
-      rawParse(file);
-      const double t2 = threadSeconds();
-      bestLoad = std::min(bestLoad, t1 - t0);
-      bestParse = std::min(bestParse, t2 - t1);
-    }
+  engine::Engine e(quietConfig(scene.dir));
+  for (auto _ : state) {
+    const double t0 = threadSeconds();
+    if (!e.loadScene("Bench", engine::LoadMode::Single)) state.SkipWithError("load failed");
+    const double t1 = threadSeconds();
+    rawParse(scene.file);
+    const double t2 = threadSeconds();
+    bestLoad = std::min(bestLoad, t1 - t0);
+    bestParse = std::min(bestParse, t2 - t1);
   }
   state.counters["load_ms"] = bestLoad * 1e3;
   state.counters["parse_ms"] = bestParse * 1e3;
   state.counters["ratio"] = bestLoad / bestParse;
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_LoadRatio)
     ->Arg(1000)
