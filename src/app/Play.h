@@ -43,6 +43,14 @@ struct PlayOptions {
   // that `orv run --input` replays it on the same frames.
   std::filesystem::path recordFile;
   std::string recordHeader;  // comment lines at the top of the recording
+  // 0: the game steps by the real clock. N: N fixed steps of 1/60 s per
+  // drawn frame, so that a test plays a script faster than real time (and
+  // on the same frames as `orv run`).
+  int stepsPerFrame = 0;
+  // In the browser runPlay() returns once the first frame is set up, and the
+  // page's animation callback runs the frames; this gets the exit code when
+  // the run has ended.
+  std::function<void(int)> finished;
 };
 
 // The window loop of `orv play`, built only with the window front end. The
@@ -50,7 +58,9 @@ struct PlayOptions {
 // set. It steps the engine by the real clock, draws each frame and turns
 // mouse, touch and keys into engine input until the window closes or
 // `stopRequested` says so; the caller then writes the state and shuts the
-// engine down. Returns an exit code.
+// engine down. Returns an exit code. In the browser it returns at once
+// (kExitOk, or the code of a window that could not open) and the run ends in
+// `finished`.
 int runPlay(engine::Engine& engine, const PlayOptions& options);
 
 }  // namespace orv

@@ -164,11 +164,7 @@ int runHeadless(const RunOptions& options) {
 int runWindow([[maybe_unused]] const RunOptions& options,
               [[maybe_unused]] const PlayOptions& play) {
 #ifdef ORV_HAVE_FRONTEND
-  StopSignals signals;
-  Session session;
-  if (auto code = session.open(options)) return *code;
   PlayOptions opts = play;
-  opts.stopRequested = [&session] { return session.stopRequested(); };
   if (!opts.recordFile.empty())
     opts.recordHeader =
         "What a player did in `orv play`, frame by frame. Replay it headless from the\n"
@@ -176,7 +172,22 @@ int runWindow([[maybe_unused]] const RunOptions& options,
         "  orv run --scene " +
         options.scene + " --seed " + std::to_string(options.seed) +
         " --seconds <the quit line's time or more> --input " + opts.recordFile.string();
+#ifdef __EMSCRIPTEN__
+  // The page runs the frames after this returns: the session lives on until
+  // the run ends, then writes its state and saves like any other.
+  auto session = std::make_shared<Session>();
+  if (auto code = session->open(options)) return *code;
+  opts.stopRequested = [s = session.get()] { return s->stopRequested(); };
+  opts.finished = [session](int code) { session->close(code); };
+  const int code = runPlay(session->engine(), opts);
+  return code == kExitOk ? code : session->close(code);
+#else
+  StopSignals signals;
+  Session session;
+  if (auto code = session.open(options)) return *code;
+  opts.stopRequested = [&session] { return session.stopRequested(); };
   return session.close(runPlay(session.engine(), opts));
+#endif
 #else
   fail("this build has no window front end; use `orv run` for a headless run");
   return kExitUsage;

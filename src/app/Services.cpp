@@ -1,5 +1,7 @@
 #include "app/Services.h"
 
+#include "app/Browser.h"
+
 #include <memory>
 
 #include "platform/Engine.h"
@@ -45,6 +47,9 @@ bool installAds(engine::Engine& engine, const RunOptions& options, std::string& 
   try {
     engine::SimulatedAdNetwork::Options o;
     o.manualTime = true;
+#ifdef __EMSCRIPTEN__
+    o.workerThread = false;  // the page has no threads: the clock below delivers
+#endif
     auto network = std::make_shared<engine::SimulatedAdNetwork>(
         engine::AdNetworkConfig::fromFile(file), engine.log(), o);
     engine.system<AdNetworkClock>().attach(network);
@@ -77,7 +82,11 @@ bool installBuildSettings(engine::Engine& engine, const RunOptions& options, std
 bool installServices(engine::Engine& engine, const RunOptions& options, std::string& error) {
   // Level events go to analytics.jsonl in the data folder; ORV_ANALYTICS_STATUS
   // makes the dependency check fail on purpose.
+#ifdef __EMSCRIPTEN__
+  installBrowserServices(engine);  // analytics on the console, links in tabs, settings kept
+#else
   engine.provide<engine::AnalyticsSdk>(engine::makeDefaultAnalytics(engine));
+#endif
   if (!installBuildSettings(engine, options, error)) return false;
   return installAds(engine, options, error);
 }

@@ -139,6 +139,9 @@ int run(int argc, char** argv) {
                  "steps every frame the same), so shots deep into a level come sooner");
   play->add_flag("--debug-overlay", window.debugOverlay,
                  "Start with the debug overlay shown (F3 toggles it)");
+  play->add_option("--steps-per-frame", window.stepsPerFrame,
+                   "Play N fixed steps of 1/60 s per drawn frame, faster than real time (tests)")
+      ->check(CLI::Range(1, 600));
 
   std::vector<std::string> paths;
   auto* validate = app.add_subcommand("validate", "Check scene files without running them");

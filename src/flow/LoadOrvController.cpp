@@ -55,7 +55,7 @@ void LoadOrvController::BGM() {
         "\"BGM\"; the gameplay scene started on its own)");
     return;
   }
-  engine().guard(this, "BGM", [this, bgm] {
+  engine().guard(this, "BGM", [bgm] {
     auto* source = bgm->getComponent<engine::AudioSource>();
     if (!source)
       throw engine::MissingReference(bgm->path() + " is tagged \"BGM\" but has no AudioSource");

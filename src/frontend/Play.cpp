@@ -4,11 +4,17 @@
 
 #include <SDL2/SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +55,11 @@ constexpr double kMinFrame = 1.0 / 144.0;
 constexpr double kShotLeadIn = 0.5;
 // The mouse is one more finger.
 constexpr int64_t kMouseFinger = -1;
+#ifdef __EMSCRIPTEN__
+constexpr bool kBrowser = true;
+#else
+constexpr bool kBrowser = false;
+#endif
 
 void fail(const std::string& message) {
   std::fprintf(stderr, "orv play: %s\n", message.c_str());
@@ -284,82 +295,67 @@ class FrameClock {
   double recentSum_ = 0.0;
 };
 
-}  // namespace
-
-int runPlay(engine::Engine& engine, const PlayOptions& options) {
-  Gl gl;
-  Window window;
-  std::string error;
-  if (!window.open(options.width, options.height, gl, error)) {
-    fail(error);
-    return kExitUsage;
+// A window run between frames: what the loop of `orv play` keeps from one
+// frame to the next, so that the same frame runs from a loop on the desktop
+// and from the browser's animation callback in a page.
+class PlayLoop {
+ public:
+  PlayLoop(engine::Engine& engine, const PlayOptions& options)
+      : engine_(engine),
+        options_(options),
+        scripted_(!options.screenshots.empty()),
+        // While recording, live input reaches the controls through the
+        // recorder, inside the next frame, where its replay will apply it.
+        recorder_(options.recordFile.empty() ? nullptr : &engine.system<engine::InputRecorder>()),
+        fixedStep_(scripted_ || recorder_ || options.stepsPerFrame > 0),
+        touch_(engine.system<engine::TouchControls>()),
+        pointer_(engine.system<engine::PointerSystem>()),
+        shots_(options.screenshots),
+        debug_(options.debugOverlay) {
+    std::stable_sort(shots_.begin(), shots_.end(),
+                     [](const Screenshot& a, const Screenshot& b) { return a.time < b.time; });
   }
-  const bool scripted = !options.screenshots.empty();
-  // While recording, live input reaches the controls through the recorder,
-  // inside the next frame, where its replay will apply it.
-  engine::InputRecorder* recorder =
-      options.recordFile.empty() ? nullptr : &engine.system<engine::InputRecorder>();
-  const bool fixedStep = scripted || recorder;
-  SDL_GL_SetSwapInterval(scripted ? 0 : 1);
-  engine.log().info(std::string("play: ") + SDL_GetCurrentVideoDriver() + ", " +
-                    reinterpret_cast<const char*>(gl.GetString(GL_RENDERER)) + ", " +
-                    reinterpret_cast<const char*>(gl.GetString(GL_VERSION)));
 
-  frontend::SceneRenderer scene;
-  frontend::HudRenderer hud;
-  if (!scene.init(gl, error) || !hud.init(gl, error)) {
-    fail(error);
-    scene.shutdown();
-    hud.shutdown();
-    return kExitUsage;
-  }
-  Sound sound(engine);
-  Ads ads(engine);
-  auto& touch = engine.system<engine::TouchControls>();
-  auto& pointer = engine.system<engine::PointerSystem>();
-
-  std::vector<Screenshot> shots = options.screenshots;
-  std::stable_sort(shots.begin(), shots.end(),
-                   [](const Screenshot& a, const Screenshot& b) { return a.time < b.time; });
-  size_t nextShot = 0;
-  int code = kExitOk;
-  engine::HudScreen screen = engine::HudScreen::forWindow(window.drawable());
-  engine::HudLayout layout;
-  Uint64 last = SDL_GetPerformanceCounter();
-  bool quit = false;
-  bool debug = options.debugOverlay;
-  engine::SceneFrame frame;
-  FrameClock clock;
-  const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
-  // The replay shows its ads on an overlay of its own, answered by fingers.
-  if (recorder && ads.overlay())
-    recorder->queueAction([](engine::Engine&) { return std::string("ad viewer overlay"); });
-  glm::vec2 recordedCanvas{0.0f};
-  engine::KeyAxes recordedKeys;
-  auto fingerDown = [&](int64_t id, glm::vec2 p) {
-    recorder ? recorder->queue(engine::fingerLine("down", id, p)) : touch.fingerDown(id, p);
-  };
-  auto fingerMove = [&](int64_t id, glm::vec2 p) {
-    recorder ? recorder->queue(engine::fingerLine("move", id, p)) : touch.fingerMove(id, p);
-  };
-  auto fingerUp = [&](int64_t id, glm::vec2 p) {
-    recorder ? recorder->queue(engine::fingerLine("up", id, p)) : touch.fingerUp(id, p);
-  };
-
-  while (!quit) {
-    const glm::vec2 toPixels = window.pixelScale();
-    screen = engine::HudScreen::forWindow(window.drawable());
-    if (!recorder) {
-      pointer.setScreenSize(screen.canvas);
-    } else if (screen.canvas != recordedCanvas) {
-      recordedCanvas = screen.canvas;
-      char line[64];
-      std::snprintf(line, sizeof line, "screen %.9g %.9g", screen.canvas.x, screen.canvas.y);
-      recorder->queue(line);
+  // The window, its renderers, sound and ads. False with `error` set.
+  bool open(std::string& error) {
+    if (!window_.open(options_.width, options_.height, gl_, error)) return false;
+#ifndef __EMSCRIPTEN__
+    SDL_GL_SetSwapInterval(scripted_ ? 0 : 1);  // the browser paces its own frames
+#endif
+    engine_.log().info(std::string("play: ") + SDL_GetCurrentVideoDriver() + ", " +
+                       reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER)) + ", " +
+                       reinterpret_cast<const char*>(gl_.GetString(GL_VERSION)));
+    if (!scene_.init(gl_, error) || !hud_.init(gl_, error)) {
+      scene_.shutdown();
+      hud_.shutdown();
+      return false;
     }
-    auto finger = [&](glm::vec2 windowPoint) { return screen.toCanvas(windowPoint * toPixels); };
+    sound_.emplace(engine_);
+    ads_.emplace(engine_);
+    screen_ = engine::HudScreen::forWindow(window_.drawable());
+    last_ = SDL_GetPerformanceCounter();
+    // The replay shows its ads on an overlay of its own, answered by fingers.
+    if (recorder_ && ads_->overlay())
+      recorder_->queueAction([](engine::Engine&) { return std::string("ad viewer overlay"); });
+    return true;
+  }
+
+  // One frame: events, the steps, the drawing. False once the run is over.
+  bool runFrame() {
+    bool quit = false;
+    const glm::vec2 toPixels = window_.pixelScale();
+    screen_ = engine::HudScreen::forWindow(window_.drawable());
+    if (!recorder_) {
+      pointer_.setScreenSize(screen_.canvas);
+    } else if (screen_.canvas != recordedCanvas_) {
+      recordedCanvas_ = screen_.canvas;
+      char line[64];
+      std::snprintf(line, sizeof line, "screen %.9g %.9g", screen_.canvas.x, screen_.canvas.y);
+      recorder_->queue(line);
+    }
+    auto finger = [&](glm::vec2 windowPoint) { return screen_.toCanvas(windowPoint * toPixels); };
     auto touchPoint = [&](float nx, float ny) {
-      return screen.toCanvas(glm::vec2(nx, ny) * screen.pixels);
+      return screen_.toCanvas(glm::vec2(nx, ny) * screen_.pixels);
     };
 
     SDL_Event ev;
@@ -370,23 +366,23 @@ int runPlay(engine::Engine& engine, const PlayOptions& options) {
           break;
         case SDL_WINDOWEVENT:
           if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-            recorder ? recorder->queue("finger release") : touch.releaseAll();
+            recorder_ ? recorder_->queue("finger release") : touch_.releaseAll();
           break;
         case SDL_KEYDOWN:
           if (ev.key.repeat) break;
-          if (ev.key.keysym.sym == SDLK_F11) window.toggleFullscreen();
-          if (ev.key.keysym.sym == SDLK_F3) debug = !debug;
+          if (ev.key.keysym.sym == SDLK_F11) window_.toggleFullscreen();
+          if (ev.key.keysym.sym == SDLK_F3) debug_ = !debug_;
           if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) {
-            if (recorder)
-              recorder->queueAction([](engine::Engine& e) { return pressBack(e); });
+            if (recorder_)
+              recorder_->queueAction([](engine::Engine& e) { return pressBack(e); });
             else
-              pressBack(engine);
+              pressBack(engine_);
           }
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) {
-            if (onDebugToggle(screen, glm::vec2(ev.button.x, ev.button.y) * toPixels)) {
-              debug = !debug;
+            if (onDebugToggle(screen_, glm::vec2(ev.button.x, ev.button.y) * toPixels)) {
+              debug_ = !debug_;
               break;
             }
             fingerDown(kMouseFinger, finger({ev.button.x, ev.button.y}));
@@ -401,8 +397,8 @@ int runPlay(engine::Engine& engine, const PlayOptions& options) {
             fingerUp(kMouseFinger, finger({ev.button.x, ev.button.y}));
           break;
         case SDL_FINGERDOWN:
-          if (onDebugToggle(screen, glm::vec2(ev.tfinger.x, ev.tfinger.y) * screen.pixels)) {
-            debug = !debug;
+          if (onDebugToggle(screen_, glm::vec2(ev.tfinger.x, ev.tfinger.y) * screen_.pixels)) {
+            debug_ = !debug_;
             break;
           }
           fingerDown(ev.tfinger.fingerId, touchPoint(ev.tfinger.x, ev.tfinger.y));
@@ -417,95 +413,187 @@ int runPlay(engine::Engine& engine, const PlayOptions& options) {
           break;
       }
     }
-    const engine::KeyAxes keys = (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_INPUT_FOCUS)
+    const engine::KeyAxes keys = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_INPUT_FOCUS)
                                      ? readKeys()
                                      : engine::KeyAxes{};
-    if (!recorder) {
-      touch.setKeys(keys);
-    } else if (!(keys == recordedKeys)) {
-      recordedKeys = keys;
-      recorder->queue(engine::keysLine(keys));
+    // Only a change of the keyboard reaches the controls, so that an input
+    // script's keys hold until a key is pressed or let go.
+    if (!(keys == liveKeys_)) {
+      liveKeys_ = keys;
+      recorder_ ? recorder_->queue(engine::keysLine(keys)) : touch_.setKeys(keys);
     }
 
     const Uint64 now = SDL_GetPerformanceCounter();
     double delta =
-        static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
-    last = now;
-    delta = fixedStep ? kScreenshotStep : std::clamp(delta, 0.0, kMaxFrame);
+        static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    last_ = now;
+    delta = fixedStep_ ? kScreenshotStep : std::clamp(delta, 0.0, kMaxFrame);
 
-    engine::Camera* camera = engine::Camera::main();
-    if (camera && screen.pixels.y > 0) camera->aspect = screen.pixels.x / screen.pixels.y;
-    if (auto* overlay = ads.overlay()) overlay->update(delta);
-    if (auto* mixer = sound.mixer())
-      mixer->setMasterGain(ads.overlay() && ads.overlay()->showing() ? 0.15f : 1.0f);
+    // A test may play several fixed steps per drawn frame, to get through a
+    // script faster than real time; a quit ends the batch at once.
+    const int steps = std::max(1, options_.stepsPerFrame);
+    engine::Camera* camera = nullptr;
+    for (int i = 0; i < steps && !quit; ++i) {
+      camera = engine::Camera::main();
+      if (camera && screen_.pixels.y > 0) camera->aspect = screen_.pixels.x / screen_.pixels.y;
+      if (auto* overlay = ads_->overlay()) overlay->update(delta);
+      if (auto* mixer = sound_->mixer())
+        mixer->setMasterGain(ads_->overlay() && ads_->overlay()->showing() ? 0.15f : 1.0f);
 
-    engine.step(delta);
+      engine_.step(delta);
+      if (i + 1 < steps && options_.stopRequested && options_.stopRequested()) quit = true;
+    }
 
-    if (options.fastForward && scripted && nextShot < shots.size() &&
-        engine.time().realtime + kShotLeadIn < shots[nextShot].time) {
-      if (options.stopRequested && options.stopRequested()) quit = true;
-      continue;
+    if (options_.fastForward && scripted_ && nextShot_ < shots_.size() &&
+        engine_.time().realtime + kShotLeadIn < shots_[nextShot_].time) {
+      if (options_.stopRequested && options_.stopRequested()) quit = true;
+      return !quit;
     }
 
     camera = engine::Camera::main();
-    if (camera && screen.pixels.y > 0) camera->aspect = screen.pixels.x / screen.pixels.y;
-    const glm::ivec2 pixels = window.drawable();
-    engine::gatherScene(engine, frame, debug);
-    scene.draw(frame, camera, pixels);
-    layout.build(engine, screen.canvas);
-    frontend::DebugStats stats = clock.recent();
-    stats.items = scene.stats().items;
-    hud.draw(engine, layout, screen, touch, ads.overlay(), camera, frame, debug ? &stats : nullptr);
+    if (camera && screen_.pixels.y > 0) camera->aspect = screen_.pixels.x / screen_.pixels.y;
+    const glm::ivec2 pixels = window_.drawable();
+    engine::gatherScene(engine_, frame_, debug_);
+    scene_.draw(frame_, camera, pixels);
+    layout_.build(engine_, screen_.canvas);
+    frontend::DebugStats stats = clock_.recent();
+    stats.items = scene_.stats().items;
+    hud_.draw(engine_, layout_, screen_, touch_, ads_->overlay(), camera, frame_,
+              debug_ ? &stats : nullptr);
 
-    while (nextShot < shots.size() && engine.time().realtime + 1e-9 >= shots[nextShot].time) {
-      const Screenshot& shot = shots[nextShot++];
-      if (capture(gl, pixels, shot.file, error)) {
-        engine.log().info("play: screenshot " + shot.file.string());
-        if (options.reportFrames) {
-          nlohmann::json report = engine::reportFrame(engine, frame, camera, layout);
-          report["items"] = scene.stats().items;
-          report["shadowItems"] = scene.stats().shadowItems;
+    while (nextShot_ < shots_.size() && engine_.time().realtime + 1e-9 >= shots_[nextShot_].time) {
+      const Screenshot& shot = shots_[nextShot_++];
+      std::string error;
+      if (capture(gl_, pixels, shot.file, error)) {
+        engine_.log().info("play: screenshot " + shot.file.string());
+        if (options_.reportFrames) {
+          nlohmann::json report = engine::reportFrame(engine_, frame_, camera, layout_);
+          report["items"] = scene_.stats().items;
+          report["shadowItems"] = scene_.stats().shadowItems;
           std::string written;
           if (!engine::writeReport(shot.file.string() + ".json", report, written)) {
-            engine.log().error("play: frame report not written: " + written);
-            code = kExitBadData;
+            engine_.log().error("play: frame report not written: " + written);
+            code_ = kExitBadData;
           }
         }
       } else {
-        engine.log().error("play: screenshot not written: " + error);
-        code = kExitBadData;
+        engine_.log().error("play: screenshot not written: " + error);
+        code_ = kExitBadData;
       }
     }
-    SDL_GL_SwapWindow(window.get());
-    clock.add(static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks);
+    SDL_GL_SwapWindow(window_.get());
+    clock_.add(static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks_);
     // Without vsync (some drivers, virtual displays) a frame would spin the
-    // processor; real-time play needs no more than this rate.
-    if (!scripted) {
+    // processor; real-time play needs no more than this rate. The browser
+    // calls each frame when it is due.
+    if (!scripted_ && options_.stepsPerFrame <= 0 && !kBrowser) {
       // A recorded session keeps to the real clock at its fixed step.
-      const double least = recorder ? kScreenshotStep : kMinFrame;
+      const double least = recorder_ ? kScreenshotStep : kMinFrame;
       const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) /
                            static_cast<double>(SDL_GetPerformanceFrequency());
       if (spent < least) SDL_Delay(static_cast<Uint32>((least - spent) * 1000.0));
     }
 
-    if (scripted && nextShot == shots.size()) quit = true;
-    if (options.stopRequested && options.stopRequested()) quit = true;
+    if (scripted_ && nextShot_ == shots_.size()) quit = true;
+    if (options_.stopRequested && options_.stopRequested()) quit = true;
+    return !quit;
   }
 
-  if (options.reportFrames) engine.log().info("play: " + clock.summary());
-  if (recorder) {
-    if (!engine::writeFileAtomically(options.recordFile, recorder->script(options.recordHeader),
-                                     error)) {
-      fail("recording not written: " + error);
-      code = kExitBadData;
-    } else {
-      engine.log().info("play: recorded " + options.recordFile.string());
+  // The frame summary and the recording; lets go of the fingers and the GL
+  // objects. The run's exit code.
+  int finish() {
+    if (options_.reportFrames) engine_.log().info("play: " + clock_.summary());
+    if (recorder_) {
+      std::string error;
+      if (!engine::writeFileAtomically(options_.recordFile,
+                                       recorder_->script(options_.recordHeader), error)) {
+        fail("recording not written: " + error);
+        code_ = kExitBadData;
+      } else {
+        engine_.log().info("play: recorded " + options_.recordFile.string());
+      }
     }
+    touch_.releaseAll();
+    hud_.shutdown();
+    scene_.shutdown();
+    return code_;
   }
-  touch.releaseAll();
-  hud.shutdown();
-  scene.shutdown();
-  return code;
+
+ private:
+  void fingerDown(int64_t id, glm::vec2 p) {
+    recorder_ ? recorder_->queue(engine::fingerLine("down", id, p)) : touch_.fingerDown(id, p);
+  }
+  void fingerMove(int64_t id, glm::vec2 p) {
+    recorder_ ? recorder_->queue(engine::fingerLine("move", id, p)) : touch_.fingerMove(id, p);
+  }
+  void fingerUp(int64_t id, glm::vec2 p) {
+    recorder_ ? recorder_->queue(engine::fingerLine("up", id, p)) : touch_.fingerUp(id, p);
+  }
+
+  engine::Engine& engine_;
+  const PlayOptions options_;
+  const bool scripted_;
+  engine::InputRecorder* const recorder_;
+  const bool fixedStep_;
+  engine::TouchControls& touch_;
+  engine::PointerSystem& pointer_;
+  std::vector<Screenshot> shots_;
+  // Declared in the order of opening, so they close in reverse.
+  Gl gl_;
+  Window window_;
+  frontend::SceneRenderer scene_;
+  frontend::HudRenderer hud_;
+  std::optional<Sound> sound_;
+  std::optional<Ads> ads_;
+  size_t nextShot_ = 0;
+  int code_ = kExitOk;
+  engine::HudScreen screen_;
+  engine::HudLayout layout_;
+  Uint64 last_ = 0;
+  bool debug_;
+  engine::SceneFrame frame_;
+  FrameClock clock_;
+  const double ticks_ = static_cast<double>(SDL_GetPerformanceFrequency());
+  glm::vec2 recordedCanvas_{0.0f};
+  engine::KeyAxes liveKeys_;
+};
+
+#ifdef __EMSCRIPTEN__
+// The page's run: the browser calls one frame per animation frame until the
+// run ends, then the caller's `finished` gets the exit code.
+std::unique_ptr<PlayLoop> g_browserLoop;
+std::function<void(int)> g_browserFinished;
+
+void browserFrame() {
+  if (g_browserLoop->runFrame()) return;
+  emscripten_cancel_main_loop();
+  const int code = g_browserLoop->finish();
+  g_browserLoop.reset();
+  auto finished = std::move(g_browserFinished);
+  g_browserFinished = nullptr;
+  if (finished) finished(code);
+}
+#endif
+
+}  // namespace
+
+int runPlay(engine::Engine& engine, const PlayOptions& options) {
+  auto loop = std::make_unique<PlayLoop>(engine, options);
+  std::string error;
+  if (!loop->open(error)) {
+    fail(error);
+    return kExitUsage;
+  }
+#ifdef __EMSCRIPTEN__
+  g_browserLoop = std::move(loop);
+  g_browserFinished = options.finished;
+  emscripten_set_main_loop(browserFrame, 0, 0);
+  return kExitOk;
+#else
+  while (loop->runFrame()) {
+  }
+  return loop->finish();
+#endif
 }
 
 }  // namespace orv

@@ -325,4 +325,40 @@ TEST(FrontendWindow, ARecordedSessionReplaysHeadlessToTheSameState) {
   EXPECT_GT(a["time"]["frame"].get<int>(), 200);
 }
 
+// Several fixed steps per drawn frame (what the browser test plays at): the
+// same frames and game time as a headless run of the script, a seventh of
+// them drawn, and a quit inside a batch of steps ends the run on its frame.
+TEST(FrontendWindow, SteppedPlayEndsOnTheHeadlessRunsFrame) {
+  testing_support::TempDir dir;
+  const fs::path scenes = fs::path(ORV_SOURCE_DATA_DIR) / "scenes";
+  for (const char* data : {"played", "run"}) {
+    fs::create_directories(dir.path() / data);
+    std::ofstream(dir.path() / data / "settings.json") << R"({"SelectedLevel": 0})";
+  }
+  // The quit falls inside a batch of 7 steps (frame 183 or 184).
+  const fs::path script = dir.path() / "walk.txt";
+  std::ofstream(script) << "1.5 keys forward\n2.5 keys forward,run\n2.9 keys none\n3.05 quit\n";
+  const fs::path played = dir.path() / "played.json", headlessState = dir.path() / "run.json";
+  PLAY_OR_SKIP(run, dir.path(), "--scene", "Gameplay", "--scenes", scenes.string(), "--data-dir",
+               (dir.path() / "played").string(), "--input", script.string(), "--steps-per-frame",
+               "7", "--report-frames", "--state", played.string());
+  const auto headless = testing_support::runOrv(
+      {"run", "--scene", "Gameplay", "--scenes", scenes.string(), "--data-dir",
+       (dir.path() / "run").string(), "--input", script.string(), "--seconds", "60", "--state",
+       headlessState.string()});
+  ASSERT_EQ(headless.code, 0) << headless.err;
+  auto a = nlohmann::json::parse(readText(played)),
+       b = nlohmann::json::parse(readText(headlessState));
+  const int frames = a["time"]["frame"].get<int>();
+  EXPECT_NE(frames % 7, 0) << frames;
+  EXPECT_EQ(a["time"], b["time"]);
+  EXPECT_EQ(a["settings"], b["settings"]);
+  // "play: N frames: mean ..." counts the drawn frames.
+  const std::string log = readText(dir.path() / "log.txt");
+  size_t drawn = 0;
+  for (size_t p = log.find("play: "); p != std::string::npos; p = log.find("play: ", p + 1))
+    if (std::sscanf(log.c_str() + p, "play: %zu frames:", &drawn) == 1) break;
+  EXPECT_EQ(drawn, static_cast<size_t>((frames + 6) / 7)) << log;
+}
+
 }  // namespace

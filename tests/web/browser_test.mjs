@@ -1,0 +1,267 @@
+// The browser build played in headless Chromium, served on localhost:
+//   1. from the splash through the menus to level 0 (the menus' input
+//      script in the page address): the menu draws, the level selection
+//      stores its first progress, and the store link opens in a new tab in
+//      its web form;
+//   2. after a reload, level 0's walkthrough (the level author's script,
+//      found by its header) plays to the level's complete event on the
+//      console and on into the next level, which stores the new progress;
+//   3. after another reload the game starts in level 1: the progress came
+//      back from IndexedDB.
+// The first launch plays by the real clock (its frames are the ones timed);
+// the scripted runs step the game faster than real time (?steps=), on the
+// same fixed frames as `orv run`.
+// Prints the download size, the time to the first frame and the frame time.
+//
+// Usage: node tests/web/browser_test.mjs BUILD_WEB_DIR DATA_INPUT_DIR
+// Needs playwright-core (NODE_PATH) and Chromium (on PATH, or ORV_CHROMIUM).
+
+import { spawn, execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { createRequire } from 'node:module';
+
+const require = createRequire(import.meta.url);
+const { chromium } = require('playwright-core');
+
+const [webDir, inputDir] = process.argv.slice(2);
+if (!webDir || !inputDir) {
+  console.error('usage: browser_test.mjs BUILD_WEB_DIR DATA_INPUT_DIR');
+  process.exit(2);
+}
+
+let passed = 0;
+let failed = 0;
+// Each line says when it was reached, in seconds since the test began.
+const began = Date.now();
+const at = () => `[${((Date.now() - began) / 1000).toFixed(1)} s]`;
+function check(name, ok, detail = '') {
+  if (ok) {
+    passed++;
+    console.log(`ok: ${name} ${at()}`);
+  } else {
+    failed++;
+    console.log(`FAILED: ${name}${detail ? ` (${detail})` : ''} ${at()}`);
+  }
+}
+
+function findChromium() {
+  if (process.env.ORV_CHROMIUM) return process.env.ORV_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {
+      // try the next name
+    }
+  }
+  throw new Error('no Chromium on PATH (set ORV_CHROMIUM)');
+}
+
+// The level's walkthrough: the script whose header says it plays level 0 to
+// its complete event.
+function walkthrough(level) {
+  for (const name of fs.readdirSync(inputDir).sort()) {
+    const text = fs.readFileSync(path.join(inputDir, name), 'utf8');
+    const header = text.match(/^# walkthrough: level=(\d+) seconds=(\d+(?:\.\d+)?) outcome=(\w+)/m);
+    if (header && Number(header[1]) === level && header[3] === 'complete')
+      return { name, text, seconds: Number(header[2]) };
+  }
+  throw new Error(`no walkthrough of level ${level} in ${inputDir}`);
+}
+
+// python3 -m http.server on a free port of the loopback.
+async function serve(dir) {
+  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
+    '--directory', dir], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const port = await new Promise((resolve, reject) => {
+    let seen = '';
+    server.stdout.on('data', (chunk) => {
+      seen += chunk;
+      const m = seen.match(/port (\d+)/);
+      if (m) resolve(Number(m[1]));
+    });
+    server.on('exit', (code) => reject(new Error(`http.server exited with ${code}`)));
+    setTimeout(() => reject(new Error('http.server did not start')), 20000);
+  });
+  server.stderr.resume();
+  return { server, origin: `http://127.0.0.1:${port}` };
+}
+
+// Console lines of the page, and the analytics events among them.
+function record(page) {
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  page.on('pageerror', (e) => lines.push(`pageerror: ${e.message}`));
+  return {
+    lines,
+    events: () => lines.flatMap((l) => {
+      if (!l.startsWith('{')) return [];
+      try {
+        const j = JSON.parse(l);
+        return typeof j.event === 'string' ? [j.event] : [];
+      } catch {
+        return [];
+      }
+    }),
+  };
+}
+
+async function until(what, predicate, seconds) {
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    if (await predicate()) return true;
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  console.log(`  (gave up waiting for ${what} after ${seconds} s)`);
+  return false;
+}
+
+// Distinct colours of a PNG screenshot, counted in the page (a 2D canvas
+// decodes it), and the share of the commonest one.
+async function colours(page, png) {
+  return page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = `data:image/png;base64,${b64}`;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    const counts = new Map();
+    for (let i = 0; i < d.length; i += 4) {
+      const k = (d[i] << 16) | (d[i + 1] << 8) | d[i + 2];
+      counts.set(k, (counts.get(k) || 0) + 1);
+    }
+    return { distinct: counts.size, top: Math.max(...counts.values()) / (d.length / 4) };
+  }, png.toString('base64'));
+}
+
+const idle = (page) => page.evaluate(() => window.orvPersistIdle && window.orvPersistIdle());
+const stored = (page) => page.evaluate(() => {
+  try {
+    return JSON.parse(FS.readFile('/persist/settings.json', { encoding: 'utf8' }));
+  } catch {
+    return null;
+  }
+});
+
+// Fixed steps of 1/60 s per drawn frame in the scripted runs.
+const steps = Number(process.env.ORV_WEB_STEPS || 24);
+
+const gz = (file) => zlib.gzipSync(fs.readFileSync(path.join(webDir, file)), { level: 9 }).length;
+const download = gz('index.wasm') + gz('index.data');
+
+const { server, origin } = await serve(webDir);
+const args = ['--disable-gpu', '--use-gl=swiftshader', '--enable-unsafe-swiftshader',
+  '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync'];
+const browser = await chromium.launch({ executablePath: findChromium(), args });
+let exitCode = 1;
+try {
+  // A landscape phone, 19.5:9, with touch.
+  const context = await browser.newContext({
+    viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
+  });
+  // Nothing leaves the machine: every request off the loopback is refused,
+  // and new tabs are only recorded.
+  const blocked = [];
+  await context.route((url) => !url.href.startsWith(origin), (route) => {
+    blocked.push(route.request().url());
+    route.abort();
+  });
+  const page = await context.newPage();
+  page.on('crash', () => console.log('  (the page crashed)'));
+  const popups = [];
+  page.on('popup', (p) => {
+    popups.push(p.url());
+    p.close().catch(() => {});
+  });
+
+  // 0. The first launch, untouched: the splash, then the main menu.
+  let log = record(page);
+  await page.goto(`${origin}/`);
+  const started = await until('the first frame',
+    () => page.evaluate(() => (window.orvFrames || {}).count > 0), 60);
+  check('the page draws frames', started, log.lines.slice(-5).join(' | '));
+  const firstFrame = await page.evaluate(() => window.orvFrames && window.orvFrames.first);
+  // The splash gives way to the menu after 8 s of game time.
+  check('the main menu is up', await until('the menu',
+    () => page.evaluate(() => window.orvFrames.gameSeconds > 10), 180));
+  const stats = await page.evaluate(() => window.orvFrames);
+  const shot = await page.screenshot();
+  fs.writeFileSync(path.join(webDir, '..', 'web-test-menu.png'), shot);
+  const c = await colours(page, shot);
+  check('the menu screenshot is not blank', c.distinct >= 16 && c.top < 0.97,
+    `${c.distinct} colours, the commonest covers ${(c.top * 100).toFixed(1)} %`);
+
+  // 1. Reloaded with the menus' script: through the menus to level 0.
+  log = record(page);
+  const menus = fs.readFileSync(path.join(inputDir, 'menus_to_gameplay.txt'), 'utf8');
+  await page.goto(`${origin}/?steps=${steps}&input=${encodeURIComponent(menus)}`);
+  check('level 0 starts from the level selection', await until('level 0',
+    () => log.events().includes('UserIsPlaying_LevelNo_Mode_1_0'), 180),
+  log.lines.slice(-5).join(' | '));
+  // The tab asks for the store's page, which the route above refuses.
+  const store = /^https:\/\/[^/]+\/store\/apps\/details\?id=com\.orvstudio\.orv$/;
+  check('the store link opened in a new tab in its web form',
+    popups.length >= 1 && blocked.some((u) => store.test(u)),
+    `tabs: ${popups.length}, asked for: ${blocked.join(', ') || 'nothing'}`);
+  await until('the settings to be stored', () => idle(page), 20);
+  const first = await stored(page);
+  check('the level selection stored its progress', first && first.UnlockedLevels === 1,
+    JSON.stringify(first));
+
+  // 2. Reloaded: level 0's walkthrough to its complete event.
+  const level0 = walkthrough(0);
+  log = record(page);
+  await page.goto(`${origin}/?scene=Gameplay&steps=${steps}&input=${encodeURIComponent(level0.text)}`);
+  await until('the page', () => page.evaluate(() => (window.orvFrames || {}).count > 0), 60);
+  check('the progress came back after a reload',
+    (await stored(page) || {}).UnlockedLevels === 1);
+  // Game time runs at `steps` frames per drawn frame, however long each takes.
+  const completed = await until(`${level0.name} to complete level 0`,
+    () => log.events().includes('Level_completed_mode_1_0'), level0.seconds * 4 + 60);
+  check(`${level0.name} reaches level 0's complete event`, completed,
+    log.lines.filter((l) => !l.includes('GL Driver')).slice(-8).join(' | '));
+  const inLevel = await page.evaluate(() => window.orvFrames);
+  // "Next level" loads level 1 and stores it as it loads; the script quits
+  // a second later, before level 1's own start, and saves on the way out.
+  await page.waitForTimeout(5000);
+  await until('the settings to be stored', () => idle(page), 20);
+  const second = await stored(page);
+  check('the next level is stored', second && second.UnlockedLevels === 2 &&
+    second.SelectedLevel === 1, JSON.stringify(second));
+
+  // 3. Reloaded again, without a script: the game plays the stored level.
+  log = record(page);
+  await page.goto(`${origin}/?scene=Gameplay&steps=${steps}`);
+  check('after a reload the game starts the stored level 1', await until('level 1',
+    () => log.events().includes('UserIsPlaying_LevelNo_Mode_1_1'), 120),
+  log.events().join(', '));
+  const others = blocked.filter((u) => !store.test(u));
+  check('nothing else was asked of the network', others.length === 0, others.join(', '));
+
+  const median = (f) => {
+    const times = [...((f && f.work) || [])].sort((a, b) => a - b);
+    return times.length ? times[Math.floor(times.length / 2)] : NaN;
+  };
+  const span = stats ? (stats.last - stats.first) / Math.max(1, stats.count - 1) : NaN;
+  console.log(`web: download ${(download / 1048576).toFixed(2)} MB gzip (index.wasm + index.data)`);
+  console.log(`web: first frame ${(firstFrame / 1000).toFixed(2)} s after the page started loading`);
+  console.log(`web: frame work ${median(stats).toFixed(1)} ms median, ${span.toFixed(1)} ms between` +
+    ` frames in the main menu (headless Chromium, software WebGL, ${stats ? stats.count : 0} frames)`);
+  console.log(`web: level 0 at ${steps} steps a frame: ${median(inLevel).toFixed(1)} ms of work per` +
+    ` drawn frame (median of ${inLevel ? inLevel.work.length : 0})`);
+  exitCode = failed ? 1 : 0;
+} catch (e) {
+  console.log(`FAILED: ${e.stack || e}`);
+  failed++;
+} finally {
+  await browser.close();
+  server.kill();
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : exitCode);
