@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
 
+#include "platform/AtomicFile.h"
 #include "platform/Binding.h"
 #include "platform/Charconv.h"
 #include "platform/Engine.h"
+#include "platform/JsonText.h"
 #include "platform/Reflection.h"
 #include "platform/SceneEvent.h"
 #include "platform/StateDump.h"
@@ -130,7 +131,7 @@ InputScript InputScript::parse(const std::string& text, const std::string& fileL
   };
   std::vector<std::string> words;
   while (std::getline(in, line)) {
-    ++number;
+    if (++number > kMaxLines) refuse("more than " + std::to_string(kMaxLines) + " lines");
     if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string error;
@@ -159,14 +160,11 @@ InputScript InputScript::parse(const std::string& text, const std::string& fileL
 }
 
 InputScript InputScript::load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::error_code ec;
-  if (!in || std::filesystem::is_directory(file, ec))
-    throw InputScriptError(file.string() + ": cannot be read");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) throw InputScriptError(file.string() + ": cannot be read");
-  return parse(ss.str(), file.string());
+  std::string text, error;
+  // Read with the cap, so that an endless device file is refused too.
+  if (!readWholeFile(file, text, error, kMaxBytes))
+    throw InputScriptError(file.string() + ": " + error);
+  return parse(text, file.string());
 }
 
 // ---- the system -------------------------------------------------------------
@@ -424,13 +422,24 @@ Action makeCallMany(const Args& args, std::string& error) {
 // ---- set and expect -----------------------------------------------------------
 
 // A value written in a script: JSON when it reads as JSON (3, true, [1, 2, 3],
-// null, "text"), else the word itself as a text.
-Json scriptValue(const std::string& word) {
-  try {
-    return Json::parse(word);
-  } catch (const Json::parse_error&) {
-    return word;
+// null, "text"), else the word itself as a text. JSON that only a limit
+// refuses (1e400, nesting past the data files' depth) is refused, not taken
+// for a text.
+bool scriptValue(const std::string& word, Json& value, std::string& error) {
+  JsonReadOptions options;
+  options.comments = false;
+  std::string why;
+  if (readJsonText(word, value, why, options)) return true;
+  if (auto at = why.find("number out of range"); at != std::string::npos) {
+    error = "value: " + why.substr(at);
+    return false;
   }
+  if (why.starts_with("nested deeper")) {
+    error = "value: " + why;
+    return false;
+  }
+  value = word;
+  return true;
 }
 
 // Reads one field as scene data would, outside a scene file. References are
@@ -499,7 +508,8 @@ Action makeSet(const Args& args, std::string& error) {
   const TypeInfo* type = nullptr;
   const FieldInfo* f = fieldOf(args[0], args[1], false, type, error);
   if (!f) return {};
-  const Json value = scriptValue(args[2]);
+  Json value;
+  if (!scriptValue(args[2], value, error)) return {};
   // The value goes through the field's own reading now, on a fresh
   // component, so that a bad line is refused before the run.
   {
@@ -573,7 +583,8 @@ Action makeExpect(const Args& args, std::string& error) {
     return {};
   }
   const std::string path = args[0], field = args[1];
-  const Json expected = scriptValue(args[2]);
+  Json expected;
+  if (!scriptValue(args[2], expected, error)) return {};
   const bool onObject = !isObjectKey(field) ? false : [&] {
     auto colon = path.rfind(':');
     return colon == std::string::npos || !TypeRegistry::instance().find(path.substr(colon + 1));

@@ -32,6 +32,11 @@ class ExpectationFailed : public std::runtime_error {
 // when the script is parsed, so a bad line is refused before anything runs.
 class InputScript {
  public:
+  // Limits no script meets, not even hours of recorded play: beyond them a
+  // script is refused rather than held in memory.
+  static constexpr size_t kMaxBytes = size_t(16) << 20;
+  static constexpr int kMaxLines = 1'000'000;
+
   // Applies one line. Throwing reports a run-time miss ("object not found")
   // as a log line; the run goes on.
   using Action = std::function<void(Engine&)>;
@@ -59,7 +64,8 @@ class InputScript {
 
   // Throws InputScriptError naming the file and line of the first bad line.
   static InputScript parse(const std::string& text, const std::string& fileLabel);
-  // Reads and parses a file; an unreadable file is an InputScriptError too.
+  // Reads and parses a file; a file that cannot be read or is larger than
+  // kMaxBytes is an InputScriptError naming it too.
   static InputScript load(const std::filesystem::path& file);
 
   // Splits one line into words: whitespace separates, "..." groups (with \"

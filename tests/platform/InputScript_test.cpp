@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "support/Probe.h"
 #include "support/TestEngine.h"
 
@@ -129,6 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "s.txt:1: call: no operation Tune takes 3 arguments"},
         RefusedCase{"CallManyBadArgument", "1 call A:Probe Tune 1 fast",
                     "s.txt:1: call: operation Tune, argument 2: expected a finite number"},
+        RefusedCase{"SetNumberOutOfRange", "1 set A:Probe count 1e400",
+                    "s.txt:1: set: value: number out of range"},
+        RefusedCase{"SetIntegerBeyond64Bits", "1 set A:Probe count 18446744073709551615",
+                    "s.txt:1: set: Probe.count: integer out of range"},
+        RefusedCase{"ExpectNumberOutOfRange", "1 expect A:Probe count [1,-1e999]",
+                    "s.txt:1: expect: value: number out of range"},
         RefusedCase{"RegisteredVerbRefuses", "1 tap", "s.txt:1: tap: takes one count"},
         RefusedCase{"RegisteredVerbThrows", "1 tap lots", "s.txt:1: tap: stoi"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -148,6 +157,43 @@ TEST(InputScriptParse, UnreadableFileIsRefused) {
   EXPECT_THROW(InputScript::load("/no/such/script.txt"), InputScriptError);
   EXPECT_TRUE(InputScript::hasCommand("call"));
   EXPECT_TRUE(InputScript::hasCommand("tap"));
+}
+
+std::string refusal(const std::function<void()>& load) {
+  try {
+    load();
+  } catch (const InputScriptError& e) {
+    return e.what();
+  }
+  return "accepted";
+}
+
+TEST(InputScriptParse, FilesThatCannotBeReadWhollyAreRefusedByName) {
+  // An endless device file ends at the size cap instead of filling memory.
+  EXPECT_EQ(refusal([] { InputScript::load("/dev/zero"); }),
+            "/dev/zero: is larger than " + std::to_string(InputScript::kMaxBytes) + " bytes");
+  EXPECT_EQ(refusal([] { InputScript::load("/"); }), "/: is a folder, not a file");
+  EXPECT_EQ(refusal([] { InputScript::load("/no/such/script.txt"); }),
+            "/no/such/script.txt: cannot be read: No such file or directory");
+}
+
+TEST(InputScriptParse, LineCountAndValueNestingHaveLimits) {
+  const std::string lines(InputScript::kMaxLines, '\n');
+  EXPECT_TRUE(InputScript::parse(lines, "s.txt").empty());
+  EXPECT_EQ(refusal([&] { InputScript::parse(lines + "0 quit\n", "s.txt"); }),
+            "s.txt:" + std::to_string(InputScript::kMaxLines + 1) + ": more than " +
+                std::to_string(InputScript::kMaxLines) + " lines");
+
+  // Values nest as deep as data files may, and no deeper.
+  auto nested = [](int depth) {
+    return "1 expect A:Probe count " + std::string(size_t(depth), '[') +
+           std::string(size_t(depth), ']');
+  };
+  EXPECT_EQ(InputScript::parse(nested(200), "s.txt").entries().size(), 1u);
+  EXPECT_EQ(refusal([&] {
+              InputScript::parse(nested(201), "s.txt");
+            }).rfind("s.txt:1: expect: value: nested deeper than 200 levels", 0),
+            0u);
 }
 
 // ---- running ------------------------------------------------------------------
