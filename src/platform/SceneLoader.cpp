@@ -530,7 +530,7 @@ class SceneBuilder final : public FieldReader {
   std::vector<Deferred> deferred_;
   std::vector<PendingEvent> events_;
   // Bounds no real level comes near; past them a file is refused, not walked.
-  static constexpr int kMaxObjectDepth = 64;
+  static constexpr int kMaxObjectDepth = SceneObject::kMaxDepth;
   static constexpr size_t kMaxIncludeDepth = 8;
   static constexpr int kMaxIncludes = 256;
   std::vector<std::string> includeChain_;

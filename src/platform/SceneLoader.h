@@ -34,7 +34,7 @@ class SceneLoadError : public std::runtime_error {
 class SceneLoader {
  public:
   // The most text one load reads: the scene file and all its parts.
-  static constexpr size_t kMaxSceneBytes = size_t(16) << 20;
+  static constexpr size_t kMaxSceneBytes = size_t(4) << 20;
 
   // Builds the scene without waking anything; throws SceneLoadError.
   static std::unique_ptr<Scene> build(Engine& engine, const std::string& sceneName,

@@ -54,9 +54,33 @@ bool SceneObject::isDescendantOf(const SceneObject* ancestor) const {
   return false;
 }
 
+int SceneObject::depth() const {
+  int d = 1;
+  for (const SceneObject* o = parent_; o; o = o->parent_) ++d;
+  return d;
+}
+
+int SceneObject::subtreeHeight() const {
+  int height = 0;
+  std::vector<std::pair<const SceneObject*, int>> todo{{this, 1}};
+  while (!todo.empty()) {
+    auto [o, level] = todo.back();
+    todo.pop_back();
+    height = std::max(height, level);
+    for (auto& ch : o->children_) todo.emplace_back(ch.get(), level + 1);
+  }
+  return height;
+}
+
 void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
   if (parent == parent_) return;
   if (parent == this || (parent && parent->isDescendantOf(this))) return;  // would make a cycle
+  if (parent && parent->depth() + subtreeHeight() > kMaxDepth) {
+    engine_->log().warning("setParent: " + path() + " under " + parent->path() +
+                           " would nest objects deeper than " + std::to_string(kMaxDepth) +
+                           " levels; it stays where it is");
+    return;
+  }
   const glm::vec3 worldPos = position();
   const glm::quat worldRot = rotation();
   const glm::vec3 worldScale = lossyScale();

@@ -40,15 +40,21 @@ class SceneObject final : public Object {
   // Marked by destroy: the object reads as gone from the call on.
   bool destroying() const { return destroying_; }
 
-  // Hierarchy.
+  // Hierarchy. Objects nest at most kMaxDepth levels (a root is level 1), in
+  // scene files and at run time alike, so that walks of the tree stay shallow.
+  static constexpr int kMaxDepth = 64;
   SceneObject* parent() const { return parent_; }
   const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
   size_t childCount() const { return children_.size(); }
   SceneObject* child(size_t i) const { return children_.at(i).get(); }
   // Re-parents, keeping the world pose unless told otherwise. nullptr makes
-  // the object a root of its scene.
+  // the object a root of its scene. A parent among the object's own subtree,
+  // or one that would nest the subtree deeper than kMaxDepth, is refused (the
+  // latter with a log line) and the object stays where it is.
   void setParent(SceneObject* parent, bool keepWorldPose = true);
   bool isDescendantOf(const SceneObject* ancestor) const;
+  int depth() const;          // 1 for a root
+  int subtreeHeight() const;  // 1 for an object without children
   // A child path relative to this object ("Arm/Hand").
   SceneObject* find(std::string_view path) const;
   // "Root/Child/Grandchild" inside its scene.

@@ -177,6 +177,38 @@ TEST(EngineObjects, WorldPosesFollowEveryChangeAboveThemAfterBeingRead) {
   }
 }
 
+TEST(EngineObjects, ReparentingRefusesCyclesAndNestingPastTheLimit) {
+  // Scene events can reparent objects one by one (attachment helpers do), so
+  // the depth limit of scene files holds at run time too.
+  TestEngine e;
+  e.load(R"({"objects": [{"name": "Pair", "children": [{"name": "Leaf"}]}]})");
+  constexpr int kMax = engine::SceneObject::kMaxDepth;
+  std::vector<engine::SceneObject*> chain;
+  for (int i = 0; i <= kMax; ++i) {
+    chain.push_back(&e->createObject("O" + std::to_string(i)));
+    if (i) chain[i]->setParent(chain[i - 1]);
+  }
+  EXPECT_EQ(chain[kMax - 1]->depth(), kMax);
+  EXPECT_EQ(chain[kMax]->parent(), nullptr);
+  EXPECT_EQ(chain[0]->subtreeHeight(), kMax);
+  EXPECT_EQ(e.lines().back(), "setParent: O" + std::to_string(kMax) + " under " +
+                                  chain[kMax - 1]->path() + " would nest objects deeper than " +
+                                  std::to_string(kMax) + " levels; it stays where it is");
+
+  // A subtree counts with its own height.
+  auto& pair = e.find("Pair");
+  pair.setParent(chain[kMax - 3]);
+  EXPECT_EQ(pair.parent(), chain[kMax - 3]);
+  pair.setParent(chain[kMax - 2]);
+  EXPECT_EQ(pair.parent(), chain[kMax - 3]);
+  EXPECT_EQ(pair.child(0)->depth(), kMax);
+
+  // A parent inside the object's own subtree is refused too.
+  chain[0]->setParent(chain[5]);
+  EXPECT_EQ(chain[0]->parent(), nullptr);
+  EXPECT_EQ(chain[5]->parent(), chain[4]);
+}
+
 TEST(EngineObjects, FindByPathWithOrWithoutAScene) {
   TestEngine e;
   e.load(R"({"objects": [{"name": "Canvas", "children": [{"name": "Start"}]}]})", "Menu");

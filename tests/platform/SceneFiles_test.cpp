@@ -291,10 +291,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"parts/c", kPart}},
                   "more than 256 included parts"},
         LimitCase{"TooManyBytes",
-                  {{"Scene", includes("parts/big", 40)},
+                  {{"Scene", includes("parts/big", 20)},
                    {"parts/big", R"({"objects": [{"name": "B", "comment": ")" +
-                                     std::string(1 << 19, 'x') + "\"}]}"}},
-                  "larger than 16777216 bytes"},
+                                     std::string(1 << 18, 'x') + "\"}]}"}},
+                  "larger than 4194304 bytes"},
         LimitCase{"HugeNumberInAPart",
                   {{"Scene", includes("parts/n", 1)},
                    {"parts/n", R"({"objects": [{"name": "P", "position": [1e400, 0, 0]}]})"}},
