@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 
 #include "app/Commands.h"
+#include "platform/AtomicFile.h"
 #include "platform/Engine.h"
 #include "platform/Reflection.h"
 #include "platform/Scene.h"
@@ -42,11 +41,10 @@ void collectTypes(const engine::SceneObject& object, std::set<std::string>& used
 
 // The component types a clean scene file places, its includes' included.
 void typesUsedBy(engine::Engine& e, const fs::path& file, std::set<std::string>& used) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string text, why;
+  if (!engine::readWholeFile(file, text, why, engine::SceneLoader::kMaxSceneBytes)) return;
   try {
-    const auto scene = engine::SceneLoader::build(e, "validate", text.str(), file.string());
+    const auto scene = engine::SceneLoader::build(e, "validate", text, file.string());
     for (const auto& root : scene->roots()) collectTypes(*root, used);
   } catch (const engine::SceneLoadError&) {
     // Already reported as problems of the file.

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -14,6 +16,21 @@
 namespace engine {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A save holds a few keys; a file far past that is no save of the game.
+constexpr size_t kMaxBytes = size_t(1) << 20;
+
+// Removes the file judged unreadable, unless another copy of the game has
+// replaced it since `before` was taken.
+void removeIfUnchanged(const fs::path& file, const struct stat& before) {
+  struct stat now {};
+  if (::stat(file.c_str(), &now) == 0 && now.st_ino == before.st_ino && now.st_dev == before.st_dev)
+    ::unlink(file.c_str());
+}
+
+}  // namespace
 
 Settings::Settings(fs::path file, Log& log) : file_(std::move(file)), log_(log) {
   if (!file_.empty()) load();
@@ -83,7 +100,17 @@ void Settings::load() {
   removeStaleTemporaries(file_);
   if (::stat(file_.c_str(), &before) != 0) return;  // nothing stored yet
   std::string text, problem;
-  if (!readWholeFile(file_, text, problem)) {
+  if (!readWholeFile(file_, text, problem, kMaxBytes)) {
+    if (problem.starts_with("is larger")) {
+      // No save of the game is that large; the file is kept as it is, unread.
+      const fs::path aside = linkAside();
+      if (!aside.empty()) removeIfUnchanged(file_, before);
+      log_.error(
+          "settings: " + file_.string() + " " + problem + "; " +
+          (aside.empty() ? "could not be kept aside" : "kept as " + aside.filename().string()) +
+          ", starting from defaults");
+      return;
+    }
     // A folder or an unreadable file is left where it is; saves will say so.
     log_.error("settings: " + file_.string() + " " + problem + "; starting from defaults");
     return;
@@ -97,12 +124,7 @@ void Settings::load() {
   const std::string kept =
       aside.empty() ? "could not be kept aside" : "kept as " + aside.filename().string();
   if (!parsed.error.empty()) {
-    // Only the file judged unreadable goes: another copy of the game may have
-    // replaced it in the meantime.
-    struct stat now {};
-    if (!aside.empty() && ::stat(file_.c_str(), &now) == 0 && now.st_ino == before.st_ino &&
-        now.st_dev == before.st_dev)
-      ::unlink(file_.c_str());
+    if (!aside.empty()) removeIfUnchanged(file_, before);
     log_.error("settings: " + file_.string() + " is unreadable (" + parsed.error + "); " + kept +
                ", starting from defaults");
     return;
@@ -118,6 +140,22 @@ void Settings::load() {
 }
 
 fs::path Settings::setAside(const std::string& bytes) {
+  return keepAside([&](const fs::path& aside, std::string& error, bool& taken) {
+    return createFileExclusively(aside, bytes, error, taken);
+  });
+}
+
+fs::path Settings::linkAside() {
+  return keepAside([&](const fs::path& aside, std::string& error, bool& taken) {
+    if (::link(file_.c_str(), aside.c_str()) == 0) return true;
+    taken = errno == EEXIST;
+    error = "cannot keep " + file_.string() + " as " + aside.string() + ": " + std::strerror(errno);
+    return false;
+  });
+}
+
+fs::path Settings::keepAside(
+    const std::function<bool(const fs::path&, std::string&, bool&)>& keep) {
   const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
@@ -128,7 +166,8 @@ fs::path Settings::setAside(const std::string& bytes) {
   for (int n = 1; n <= 1000 && taken; ++n) {
     fs::path aside = base;
     if (n > 1) aside += "-" + std::to_string(n);
-    if (createFileExclusively(aside, bytes, error, taken)) return aside;
+    taken = false;
+    if (keep(aside, error, taken)) return aside;
   }
   log_.error("settings: " + error);
   return {};

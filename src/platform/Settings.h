@@ -58,6 +58,12 @@ class Settings {
   bool writeFile(const std::string& text);
   // Keeps `bytes` beside the file under a name no earlier copy has.
   std::filesystem::path setAside(const std::string& bytes);
+  // The same for a file too large to read: linked under that name as it is.
+  std::filesystem::path linkAside();
+  // Under the first free name of the corrupt copies; `keep` makes one name
+  // and says whether it was taken already.
+  std::filesystem::path keepAside(
+      const std::function<bool(const std::filesystem::path&, std::string&, bool&)>& keep);
 
   std::filesystem::path file_;
   Log& log_;

@@ -90,7 +90,7 @@ TEST(EngineSettings, SavedOnSceneLoadAndOnExit) {
 
 struct CorruptCase {
   const char* name;
-  const char* content;
+  std::string content;
 };
 
 class EngineSettingsCorrupt : public ::testing::TestWithParam<CorruptCase> {};
@@ -111,13 +111,16 @@ TEST_P(EngineSettingsCorrupt, KeptAsideReportedAndDefaultsUsed) {
   EXPECT_EQ(engine::Settings(f.file, f.log).get("SelectedLevel"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engine, EngineSettingsCorrupt,
-                         ::testing::Values(CorruptCase{"Truncated", "{\"SelectedLevel\": 3, \"Unl"},
-                                           CorruptCase{"NotAnObject", "[1, 2, 3]"},
-                                           CorruptCase{"HugeNumber", "{\"SelectedLevel\": 1e400}"},
-                                           CorruptCase{"Empty", ""},
-                                           CorruptCase{"Binary", "\x01\x02\xff\xfe"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Engine, EngineSettingsCorrupt,
+    ::testing::Values(CorruptCase{"Truncated", "{\"SelectedLevel\": 3, \"Unl"},
+                      CorruptCase{"NotAnObject", "[1, 2, 3]"},
+                      CorruptCase{"HugeNumber", "{\"SelectedLevel\": 1e400}"},
+                      CorruptCase{"Empty", ""}, CorruptCase{"Binary", "\x01\x02\xff\xfe"},
+                      // Well formed, but no save is a megabyte: kept aside unread.
+                      CorruptCase{"Oversized", "{\"SelectedLevel\": 3, \"Pad\": \"" +
+                                                   std::string(1 << 20, 'x') + "\"}"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A file with a few bad values loses those keys only; the original is kept
 // aside byte for byte and the file is rewritten without them.
