@@ -1,6 +1,6 @@
 // Scene files: any text is a list of problems, never a crash or a hang.
-// Includes resolve against the game's own scenes folder, so the fuzzer can
-// reach the real parts too.
+// Includes resolve in fuzz/scenes, whose parts are as small as the seeds: a
+// whole level per execution would leave few executions for the rest.
 #include <cstdint>
 #include <string>
 
@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static engine::Engine* engine = [] {
     engine::EngineConfig config;
-    config.sceneDir = ORV_SOURCE_DATA_DIR "/scenes";
+    config.sceneDir = ORV_FUZZ_SCENES_DIR;
     config.console = false;
     return new engine::Engine(config);
   }();
