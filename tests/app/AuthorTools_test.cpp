@@ -20,14 +20,9 @@ using Json = nlohmann::json;
 
 namespace {
 
-const std::string kData = ORV_SOURCE_DATA_DIR;
+using testing_support::readFile;
 
-std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+const std::string kData = ORV_SOURCE_DATA_DIR;
 
 std::filesystem::path writeFile(const std::filesystem::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;

@@ -16,15 +16,10 @@ using Json = nlohmann::json;
 
 namespace {
 
+using testing_support::readFile;
+
 const std::string kFixtures = std::string(ORV_FIXTURES_DIR) + "/app";
 const std::string kScenes = kFixtures + "/scenes";
-
-std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 void writeFile(const std::filesystem::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;

@@ -277,13 +277,6 @@ TEST(FrontendWindow, ACharacterCloseUpShowsTheOutfitItWears) {
 
 namespace {
 
-std::string readText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // What the player did in the window (here the input script's touches, keys
 // and presses), replayed headless from the recording alone, ends in the same
 // state.
@@ -303,7 +296,7 @@ TEST(FrontendWindow, ARecordedSessionReplaysHeadlessToTheSameState) {
   PLAY_OR_SKIP(run, dir.path(), "--scene", "Gameplay", "--scenes", scenes.string(), "--data-dir",
                (dir.path() / "played").string(), "--input", script.string(), "--record",
                record.string(), "--state", played.string());
-  const std::string recording = readText(record);
+  const std::string recording = testing_support::readFile(record);
   EXPECT_NE(recording.find(" touch down 240 240\n"), std::string::npos) << recording;
   EXPECT_NE(recording.find(" press HUD/PausePanel/Resume\n"), std::string::npos) << recording;
   EXPECT_TRUE(recording.ends_with(" quit\n")) << recording;
@@ -313,7 +306,8 @@ TEST(FrontendWindow, ARecordedSessionReplaysHeadlessToTheSameState) {
                                "--data-dir", (dir.path() / "replayed").string(), "--input",
                                record.string(), "--seconds", "60", "--state", replayed.string()});
   ASSERT_EQ(replay.code, 0) << replay.err;
-  auto a = nlohmann::json::parse(readText(played)), b = nlohmann::json::parse(readText(replayed));
+  auto a = nlohmann::json::parse(testing_support::readFile(played)),
+       b = nlohmann::json::parse(testing_support::readFile(replayed));
   // The scripts differ, and so do the recorder's and the input system's counts.
   for (auto* j : {&a, &b})
     for (const char* system : {"input", "recorder", "adOverlay"}) (*j)["systems"].erase(system);
@@ -347,14 +341,14 @@ TEST(FrontendWindow, SteppedPlayEndsOnTheHeadlessRunsFrame) {
        (dir.path() / "run").string(), "--input", script.string(), "--seconds", "60", "--state",
        headlessState.string()});
   ASSERT_EQ(headless.code, 0) << headless.err;
-  auto a = nlohmann::json::parse(readText(played)),
-       b = nlohmann::json::parse(readText(headlessState));
+  auto a = nlohmann::json::parse(testing_support::readFile(played)),
+       b = nlohmann::json::parse(testing_support::readFile(headlessState));
   const int frames = a["time"]["frame"].get<int>();
   EXPECT_NE(frames % 7, 0) << frames;
   EXPECT_EQ(a["time"], b["time"]);
   EXPECT_EQ(a["settings"], b["settings"]);
   // "play: N frames: mean ..." counts the drawn frames.
-  const std::string log = readText(dir.path() / "log.txt");
+  const std::string log = testing_support::readFile(dir.path() / "log.txt");
   size_t drawn = 0;
   for (size_t p = log.find("play: "); p != std::string::npos; p = log.find("play: ", p + 1))
     if (std::sscanf(log.c_str() + p, "play: %zu frames:", &drawn) == 1) break;

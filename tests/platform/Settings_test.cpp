@@ -14,16 +14,12 @@
 #include "platform/Settings.h"
 #include "support/TestEngine.h"
 
+using testing_support::readFile;
 using testing_support::TempDir;
 using testing_support::TestEngine;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 size_t filesStartingWith(const fs::path& dir, const std::string& prefix) {
   size_t n = 0;

@@ -16,12 +16,7 @@ using Json = nlohmann::json;
 
 namespace {
 
-std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testing_support::readFile;
 
 TEST(StateDump, ObjectTreeTransformsComponentsAndFields) {
   TestEngine e;

@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "platform/AtomicFile.h"
+
 namespace testing_support {
 
 TestEngine::TestEngine(std::filesystem::path sceneDir, std::filesystem::path dataDir,
@@ -40,6 +42,12 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+std::string readFile(const std::filesystem::path& file) {
+  std::string text, error;
+  if (!engine::readWholeFile(file, text, error)) return {};
+  return text;
 }
 
 }  // namespace testing_support

@@ -57,4 +57,7 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A file's whole contents, byte for byte; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& file);
+
 }  // namespace testing_support
