@@ -1,9 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+
+#include "platform/ObjectPool.h"
 
 namespace engine {
 
@@ -20,6 +23,18 @@ class Object {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
   virtual ~Object() { liveness_->alive = false; }
+
+  // Scene objects and components live in the object pool (see ObjectPool.h).
+  static void* operator new(std::size_t bytes) { return object_pool::allocate(bytes); }
+  static void operator delete(void* p, std::size_t bytes) noexcept {
+    object_pool::release(p, bytes);
+  }
+  static void* operator new(std::size_t bytes, std::align_val_t align) {
+    return ::operator new(bytes, align);
+  }
+  static void operator delete(void* p, std::size_t bytes, std::align_val_t align) noexcept {
+    ::operator delete(p, bytes, align);
+  }
 
   bool alive() const { return liveness_->alive; }
   const std::shared_ptr<Liveness>& liveness() const { return liveness_; }
