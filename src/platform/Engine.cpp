@@ -29,9 +29,10 @@ class Engine::DeferScope {
 };
 
 struct Engine::SequenceEntry {
-  uint64_t id = 0;
+  uint64_t id = 0;    // start order
+  uint32_t slot = 0;  // in the sequence table
   // Bumped at every reschedule: heap entries of an earlier wait are stale.
-  uint64_t generation = 0;
+  uint32_t generation = 0;
   Ref<Component> owner;
   const Component* ownerKey = nullptr;
   Sequence::Handle handle;
@@ -78,9 +79,10 @@ void Engine::shutdown() {
     for (SceneObject* r : roots) destroy(*r);
     flushDestroyed();
   }
-  for (auto& [id, e] : sequences_)
-    if (e->handle) e->handle.destroy();
-  sequences_.clear();
+  for (auto& e : sequenceSlots_)
+    if (e && e->handle) e->handle.destroy();
+  sequenceSlots_.clear();
+  freeSequenceSlots_.clear();
   sequencesByOwner_.clear();
   stoppedSequences_.clear();
   polled_.clear();
@@ -132,29 +134,38 @@ void Engine::step(double realDelta) {
       guard(c, "start", [c] { c->start(); });
     }
   }
-  for (size_t i = 0; i < updateList_.size(); ++i) {
-    Component* c = updateList_[i];
-    if (listVersion_ != structureVersion_) {
-      c = updateRefs_[i].get();
-      if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
-    }
-    guard(c, "update", [c] { c->update(); });
-  }
+  runPass(updateList_, updateRefs_, "update", [](Component* c) { c->update(); });
   runSequences();
   runSystems(&EngineSystem::afterUpdate);
-  for (size_t i = 0; i < lateList_.size(); ++i) {
-    Component* c = lateList_[i];
-    if (listVersion_ != structureVersion_) {
-      c = lateRefs_[i].get();
-      if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
-    }
-    guard(c, "lateUpdate", [c] { c->lateUpdate(); });
-  }
+  runPass(lateList_, lateRefs_, "lateUpdate", [](Component* c) { c->lateUpdate(); });
   runSystems(&EngineSystem::lateFrame);
 
   flushDestroyed();
   applyPendingLoads(true);
   inFrame_ = false;
+}
+
+// One pass of the frame over a list made at its start. While the scene's
+// structure is as it was, the list's entries are known to be good and are
+// called straight away; after a change in the middle of the pass (a component
+// added, destroyed, disabled...), each remaining entry is checked again
+// through its reference.
+template <class Call>
+void Engine::runPass(const std::vector<Component*>& list, const std::vector<Ref<Component>>& refs,
+                     const char* what, Call call) {
+  Component* const* items = list.data();
+  const size_t n = list.size();
+  const uint64_t version = listVersion_;
+  size_t i = 0;
+  for (; i < n && structureVersion_ == version; ++i) {
+    Component* c = items[i];
+    guard(c, what, [c, &call] { call(c); });
+  }
+  for (; i < n; ++i) {
+    Component* c = refs[i].get();
+    if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+    guard(c, what, [c, &call] { call(c); });
+  }
 }
 
 void Engine::post(std::function<void()> fn) {
@@ -717,9 +728,16 @@ void Engine::startSequence(Component& owner, Sequence sequence) {
   entry->owner.reset(&owner);
   entry->ownerKey = &owner;
   entry->handle = sequence.release();
+  if (freeSequenceSlots_.empty()) {
+    entry->slot = static_cast<uint32_t>(sequenceSlots_.size());
+    sequenceSlots_.push_back(nullptr);
+  } else {
+    entry->slot = freeSequenceSlots_.back();
+    freeSequenceSlots_.pop_back();
+  }
   SequenceEntry& e = *entry;
-  sequences_.emplace(e.id, std::move(entry));
-  sequencesByOwner_.emplace(&owner, e.id);
+  sequenceSlots_[e.slot] = std::move(entry);
+  sequencesByOwner_.emplace(&owner, e.slot);
   resumeSequence(e);
 }
 
@@ -754,26 +772,25 @@ void Engine::scheduleSequence(SequenceEntry& e) {
   ++e.generation;
   switch (e.kind) {
     case Sequence::WaitKind::GameSeconds:
-      gameTimers_.push({e.wakeGame, e.id, e.generation});
+      gameTimers_.push({e.wakeGame, e.id, e.slot, e.generation});
       break;
     case Sequence::WaitKind::RealSeconds:
-      realTimers_.push({e.wakeReal, e.id, e.generation});
+      realTimers_.push({e.wakeReal, e.id, e.slot, e.generation});
       break;
     default:
-      polled_.push_back({0.0, e.id, e.generation});
+      polled_.push_back({0.0, e.id, e.slot, e.generation});
   }
 }
 
 void Engine::markStopped(SequenceEntry& e) {
   if (e.stopped) return;
   e.stopped = true;
-  stoppedSequences_.push_back(e.id);
+  stoppedSequences_.push_back(e.slot);
 }
 
 void Engine::stopSequences(const Component& owner) {
   auto [from, to] = sequencesByOwner_.equal_range(&owner);
-  for (auto it = from; it != to; ++it)
-    if (auto e = sequences_.find(it->second); e != sequences_.end()) markStopped(*e->second);
+  for (auto it = from; it != to; ++it) markStopped(*sequenceSlots_[it->second]);
 }
 
 void Engine::stopSequencesOf(const SceneObject& object) {
@@ -786,25 +803,23 @@ void Engine::pruneSequences() {
   if (stoppedSequences_.empty()) return;
   auto stopped = std::move(stoppedSequences_);
   stoppedSequences_.clear();
-  std::vector<uint64_t> running;
-  for (uint64_t id : stopped) {
-    auto it = sequences_.find(id);
-    if (it == sequences_.end()) continue;
-    SequenceEntry& e = *it->second;
+  std::vector<uint32_t> running;
+  for (uint32_t slot : stopped) {
+    SequenceEntry& e = *sequenceSlots_[slot];
     if (e.running) {
-      running.push_back(id);
+      running.push_back(slot);
       continue;
     }
     auto [from, to] = sequencesByOwner_.equal_range(e.ownerKey);
     for (auto o = from; o != to; ++o)
-      if (o->second == id) {
+      if (o->second == slot) {
         sequencesByOwner_.erase(o);
         break;
       }
     // Out of the table before its frame goes: destructors of its locals may
     // start or stop sequences.
-    auto owned = std::move(it->second);
-    sequences_.erase(it);
+    auto owned = std::move(sequenceSlots_[slot]);
+    freeSequenceSlots_.push_back(slot);
     if (owned->handle) owned->handle.destroy();
   }
   stoppedSequences_.insert(stoppedSequences_.end(), running.begin(), running.end());
@@ -813,8 +828,11 @@ void Engine::pruneSequences() {
 // Resumes what is due, in start order, as a scan of every sequence would.
 // A sequence started or resumed during this pass waits for a later frame.
 void Engine::runSequences() {
-  std::vector<SequenceTimer> due = std::move(polled_);
-  polled_.clear();
+  // The polled waits and whatever the heaps hold that is due, in a list that
+  // keeps its room from frame to frame.
+  std::vector<SequenceTimer> due = std::move(dueScratch_);
+  due.clear();
+  due.swap(polled_);
   auto popDue = [&due](TimerHeap& heap, double now) {
     while (!heap.empty() && heap.top().wake <= now) {
       due.push_back(heap.top());
@@ -826,9 +844,9 @@ void Engine::runSequences() {
   std::sort(due.begin(), due.end(),
             [](const SequenceTimer& a, const SequenceTimer& b) { return a.id < b.id; });
   for (const SequenceTimer& t : due) {
-    auto it = sequences_.find(t.id);
-    if (it == sequences_.end()) continue;
-    SequenceEntry& e = *it->second;
+    SequenceEntry* entry = sequenceSlots_[t.slot].get();
+    if (!entry || entry->id != t.id) continue;  // freed, and the slot maybe taken again
+    SequenceEntry& e = *entry;
     if (e.stopped || e.generation != t.generation) continue;
     Component* owner = e.owner.get();
     if (!owner || !owner->object().activeInHierarchy()) {
@@ -851,6 +869,8 @@ void Engine::runSequences() {
     }
     resumeSequence(e);
   }
+  due.clear();
+  dueScratch_ = std::move(due);
   pruneSequences();
 }
 

@@ -158,7 +158,8 @@ class Engine {
   struct SequenceTimer {
     double wake;
     uint64_t id;
-    uint64_t generation;
+    uint32_t slot;
+    uint32_t generation;
     bool operator>(const SequenceTimer& o) const {
       return wake != o.wake ? wake > o.wake : id > o.id;
     }
@@ -172,6 +173,9 @@ class Engine {
   // objects' cached activity are rebuilt lazily after a change.
   void structureChanged() { ++structureVersion_; }
   void rebuildFrameLists();
+  template <class Call>
+  void runPass(const std::vector<Component*>& list, const std::vector<Ref<Component>>& refs,
+               const char* what, Call call);
 
   // Lifecycle plumbing.
   void activateSubtree(SceneObject& root);
@@ -222,15 +226,18 @@ class Engine {
   std::vector<PendingLoad> pendingLoads_;
   std::vector<std::function<void()>> posted_;
 
-  // Sequences by start order (their id); waits on the clocks sit in timer
+  // Running sequences, each in a slot of a table whose free slots are taken
+  // again; their ids are their start order. Waits on the clocks sit in timer
   // heaps, frame waits and conditions are polled every frame. Only what is
   // due is touched.
-  std::map<uint64_t, std::unique_ptr<SequenceEntry>> sequences_;
-  std::unordered_multimap<const Component*, uint64_t> sequencesByOwner_;
+  std::vector<std::unique_ptr<SequenceEntry>> sequenceSlots_;
+  std::vector<uint32_t> freeSequenceSlots_;
+  std::unordered_multimap<const Component*, uint32_t> sequencesByOwner_;  // to slots
   TimerHeap gameTimers_;
   TimerHeap realTimers_;
   std::vector<SequenceTimer> polled_;
-  std::vector<uint64_t> stoppedSequences_;
+  std::vector<SequenceTimer> dueScratch_;
+  std::vector<uint32_t> stoppedSequences_;  // slots
   uint64_t nextSequenceId_ = 1;
   std::set<std::string> reported_;
 

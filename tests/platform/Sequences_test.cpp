@@ -133,6 +133,23 @@ TEST(EngineSequences, DestroyedOwnerStopsAndEachStartRunsItsOwn) {
   e.run(2.0);  // no resume into the destroyed component (sanitizers watch this)
 }
 
+// A stopped sequence's place is taken by the next one started, while the
+// first one's wait is still queued: that wait must not wake the newcomer.
+TEST(EngineSequences, AStoppedSequencesWaitDoesNotWakeTheOneInItsPlace) {
+  TestEngine e;
+  e.load(kScene);
+  auto& s = e.component<Stepper>("S");
+  s.startSequence(s.Run("a"));  // due at 1.0
+  e.run(0.1);
+  s.stopAllSequences();
+  e.run(0.1);                   // freed
+  s.startSequence(s.Run("b"));  // due at 1.2
+  e.run(0.85);
+  EXPECT_EQ(s.trace, (std::vector<std::string>{"a:begin", "b:begin"}));
+  e.run(0.2);
+  EXPECT_EQ(s.trace.back(), "b:one");
+}
+
 TEST(EngineSequences, ErrorInAStepIsLoggedAndEndsOnlyThatSequence) {
   TestEngine e;
   e.load(kScene);
