@@ -21,6 +21,7 @@
 #include "platform/Engine.h"
 #include "platform/Reflection.h"
 #include "platform/tween/Tween.h"
+#include "workload_floor.h"
 
 namespace {
 
@@ -100,17 +101,6 @@ void build(engine::Engine& e, const Workload& w) {
 
 // ---- the floor ---------------------------------------------------------------
 
-struct FloorBehaviour {
-  virtual ~FloorBehaviour() = default;
-  virtual void update(double dt) = 0;
-};
-struct FloorUpdater final : FloorBehaviour {
-  float phase = 0.0f;
-  void update(double dt) override {
-    phase += static_cast<float>(dt);
-    if (phase > 1.0f) phase -= 1.0f;
-  }
-};
 struct FloorTween {
   glm::vec3 from{0.0f}, to{1, 2, 3}, value{0.0f};
   float elapsed = 0.0f, duration = 0.5f;
@@ -128,7 +118,7 @@ struct FloorTween {
 class Floor {
  public:
   explicit Floor(const Workload& w) {
-    for (int i = 0; i < w.updaters; ++i) behaviours_.push_back(std::make_unique<FloorUpdater>());
+    for (int i = 0; i < w.updaters; ++i) behaviours_.push_back(makeFloorUpdater());
     for (int i = 0; i < w.waiters; ++i) timers_.push({1.0, i});
     wakes_.resize(static_cast<size_t>(w.waiters));
     tweens_.resize(static_cast<size_t>(w.tweens));
