@@ -1,6 +1,8 @@
 #include "platform/JsonText.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace engine {
 
@@ -11,6 +13,11 @@ using Json = nlohmann::json;
 // Builds the tree itself and keeps, beside it, where in the tree the reader
 // is: for the depth limit, duplicate keys and messages. A key is a duplicate
 // when its object already holds it, so no set of keys is kept.
+//
+// The elements of an open array wait in a list kept per array level and go
+// into the tree in one exact allocation when the array closes: growing each
+// array element by element cost a scene file several allocations per
+// object (every position, every child list), and as many frees later.
 class TrackingReader {
  public:
   TrackingReader(Json& out, const JsonReadOptions& options) : root_(out), options_(options) {}
@@ -43,6 +50,10 @@ class TrackingReader {
   }
   bool start_array(std::size_t) { return open(false); }
   bool end_array() {
+    std::vector<Json>& items = pending_[--openArrays_];
+    frames_.back().value->get_ref<Json::array_t&>().assign(std::make_move_iterator(items.begin()),
+                                                           std::make_move_iterator(items.end()));
+    items.clear();  // keeps its room for the next array of this level
     frames_.pop_back();
     return true;
   }
@@ -82,7 +93,9 @@ class TrackingReader {
     Frame& f = frames_.back();
     if (!f.object) {
       ++f.count;
-      auto& elements = f.value->get_ref<Json::array_t&>();
+      // Only the innermost open array takes elements, and an element that is
+      // itself open is the last of its level: nothing moves it until it closes.
+      auto& elements = pending_[openArrays_ - 1];
       elements.push_back(std::move(v));
       return &elements.back();
     }
@@ -98,6 +111,7 @@ class TrackingReader {
     }
     Json* v = put(Json(object ? Json::value_t::object : Json::value_t::array));
     frames_.push_back({v, object, 0, nullptr});
+    if (!object && ++openArrays_ > pending_.size()) pending_.emplace_back();
     return true;
   }
   // "objects[3].children[0]" for the first `n` levels; "the top" for none.
@@ -123,6 +137,8 @@ class TrackingReader {
   const JsonReadOptions& options_;
   std::vector<Frame> frames_;
   Json* member_ = nullptr;
+  std::vector<std::vector<Json>> pending_;  // the elements of each open array, outermost first
+  size_t openArrays_ = 0;
 };
 
 }  // namespace

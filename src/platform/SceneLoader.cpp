@@ -313,6 +313,7 @@ class SceneBuilder final : public FieldReader {
           error("expected an array of components");
           continue;
         }
+        obj->components_.reserve(obj->components_.size() + value.size());
         for (auto& c : value) buildComponent(*obj, c, path);
         placed = false;
       } else if (k == "children") {
@@ -321,6 +322,7 @@ class SceneBuilder final : public FieldReader {
           continue;
         }
         SceneObject* parent = obj.get();
+        parent->children_.reserve(parent->children_.size() + value.size());
         placed = false;
         for (auto& c : value)
           buildEntry(c, path, depth + 1, [&](std::unique_ptr<SceneObject> child) {
@@ -351,6 +353,8 @@ class SceneBuilder final : public FieldReader {
     auto c = info->create();
     info->attach(*c);
     c->attachTo(obj);
+    // Reference fields the file sets learn their place as they are read.
+    authored_.assign(info->fields.size(), false);
     for (auto& [key, value] : j.items()) {
       setField(key);
       const std::string_view k = key;
@@ -372,12 +376,15 @@ class SceneBuilder final : public FieldReader {
         continue;
       }
       setField(key);
+      authored_[static_cast<size_t>(f - info->fields.data())] = true;
       f->read(c.get(), value, *this);
     }
     setField("");
-    // Unauthored references learn where they live too; authored ones already did.
-    for (auto& f : info->fields)
-      if (f.bindsSite) f.bindSite(c.get(), {path, type, f.name});
+    // Unauthored references learn where they live too.
+    for (size_t i = 0; i < info->fields.size(); ++i) {
+      const FieldInfo& f = info->fields[i];
+      if (f.bindsSite && !authored_[i]) f.bindSite(c.get(), {path, type, f.name});
+    }
     obj.components_.push_back(std::move(c));
   }
 
@@ -529,6 +536,7 @@ class SceneBuilder final : public FieldReader {
   std::unordered_map<std::string_view, SceneObject*> rootsByName_;  // null: shared name
   std::vector<Deferred> deferred_;
   std::vector<PendingEvent> events_;
+  std::vector<bool> authored_;  // of the component being read, by field
   // Bounds no real level comes near; past them a file is refused, not walked.
   static constexpr int kMaxObjectDepth = SceneObject::kMaxDepth;
   static constexpr size_t kMaxIncludeDepth = 8;
