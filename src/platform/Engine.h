@@ -149,6 +149,11 @@ class Engine {
   // Functions that run at the start of the next frame, in order.
   void post(std::function<void()> fn);
 
+  // Bumped by anything that can change which components take part in a frame
+  // or whether an object is active (see structureChanged): a system may keep
+  // lists built from those facts while it stays the same.
+  uint64_t structureVersion() const { return structureVersion_; }
+
  private:
   friend class SceneObject;
   friend class Component;

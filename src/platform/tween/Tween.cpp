@@ -51,43 +51,63 @@ float inBounce(float t) {
   return 1.0f - outBounce(1.0f - t);
 }
 
-using Curve = float (*)(float);
-
 // Out and in-out curves are built from the in curve, so every family shares
-// one definition.
-float out(Curve in, float t) {
-  return 1.0f - in(1.0f - t);
+// one definition; as templates, each curve is inlined where it is used.
+template <float (*In)(float)>
+float out(float t) {
+  return 1.0f - In(1.0f - t);
 }
-float inOut(Curve in, float t) {
-  return t < 0.5f ? in(2.0f * t) * 0.5f : 1.0f - in(2.0f - 2.0f * t) * 0.5f;
+template <float (*In)(float)>
+float inOut(float t) {
+  return t < 0.5f ? In(2.0f * t) * 0.5f : 1.0f - In(2.0f - 2.0f * t) * 0.5f;
 }
 
-struct Family {
-  Ease in, out, inOut;
-  Curve curve;
-};
-
-constexpr Family kFamilies[] = {
-    {Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, inQuad},
-    {Ease::InCubic, Ease::OutCubic, Ease::InOutCubic, inCubic},
-    {Ease::InBack, Ease::OutBack, Ease::InOutBack, inBack},
-    {Ease::InElastic, Ease::OutElastic, Ease::InOutElastic, inElastic},
-    {Ease::InBounce, Ease::OutBounce, Ease::InOutBounce, inBounce},
-};
-
-}  // namespace
-
-float ease(Ease e, float t) {
+inline float easeCurve(Ease e, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   // Exact endpoints whatever the curve's rounding.
   if (t <= 0.0f) return 0.0f;
   if (t >= 1.0f) return 1.0f;
-  for (const Family& f : kFamilies) {
-    if (e == f.in) return f.curve(t);
-    if (e == f.out) return out(f.curve, t);
-    if (e == f.inOut) return inOut(f.curve, t);
+  switch (e) {
+    case Ease::Linear:
+      return t;
+    case Ease::InQuad:
+      return inQuad(t);
+    case Ease::OutQuad:
+      return out<inQuad>(t);
+    case Ease::InOutQuad:
+      return inOut<inQuad>(t);
+    case Ease::InCubic:
+      return inCubic(t);
+    case Ease::OutCubic:
+      return out<inCubic>(t);
+    case Ease::InOutCubic:
+      return inOut<inCubic>(t);
+    case Ease::InBack:
+      return inBack(t);
+    case Ease::OutBack:
+      return out<inBack>(t);
+    case Ease::InOutBack:
+      return inOut<inBack>(t);
+    case Ease::InElastic:
+      return inElastic(t);
+    case Ease::OutElastic:
+      return out<inElastic>(t);
+    case Ease::InOutElastic:
+      return inOut<inElastic>(t);
+    case Ease::InBounce:
+      return inBounce(t);
+    case Ease::OutBounce:
+      return out<inBounce>(t);
+    case Ease::InOutBounce:
+      return inOut<inBounce>(t);
   }
   return t;
+}
+
+}  // namespace
+
+float ease(Ease e, float t) {
+  return easeCurve(e, t);
 }
 
 // ---- Tween ------------------------------------------------------------------
@@ -174,11 +194,13 @@ void Tween::advance(float dt) {
     }
     return complete();
   }
-  const float cycleF = std::floor(t / duration);
+  const float q = t / duration;
+  const float cycleF = std::floor(q);
   if (cycles >= 0 && cycleF >= static_cast<float>(cycles)) return complete();
   const int cycle = static_cast<int>(std::min(cycleF, 1e9f));
   loopsDone = cycle;
-  float u = (t - cycleF * duration) / duration;
+  // In the first cycle (t - 0 * duration) / duration is q itself, bit for bit.
+  float u = cycleF == 0.0f ? q : (t - cycleF * duration) / duration;
   if (loopType == LoopType::Yoyo && cycle % 2 == 1) u = 1.0f - u;
   apply(u);
 }
@@ -208,7 +230,7 @@ glm::vec4 Tween::currentValue() const {
   return glm::vec4(0.0f);
 }
 
-void Tween::write(const glm::vec4& v) {
+void Tween::write(glm::vec4 v) {
   SceneObject& o = object();
   const char* missing = nullptr;
   switch (property) {
@@ -260,7 +282,7 @@ void Tween::apply(float progress) {
     start = fromCurrent ? base_ : base_ + from;
     end = base_ + to;
   }
-  const float k = ease(easing, progress);
+  const float k = easeCurve(easing, progress);
   write(start + (end - start) * k);
 }
 
@@ -297,6 +319,7 @@ void TweenSystem::add(Tween& tween) {
   if (tween.registered_) return;
   tween.registered_ = true;
   tween.indexedId_ = tween.id;
+  ++members_;
   tween.slot_ = all_.size();
   all_.emplace_back(&tween);
   slots_.push_back(&tween);
@@ -312,6 +335,7 @@ void eraseFrom(std::vector<Ref<Tween>>& list, const Tween* t) {
 void TweenSystem::remove(Tween& tween) {
   if (!tween.registered_) return;
   tween.registered_ = false;
+  ++members_;
   if (tween.slot_ < slots_.size() && slots_[tween.slot_] == &tween) {
     all_[tween.slot_].reset();
     slots_[tween.slot_] = nullptr;
@@ -324,6 +348,7 @@ void TweenSystem::remove(Tween& tween) {
 }
 
 void TweenSystem::compact() {
+  ++members_;
   size_t keep = 0;
   for (size_t i = 0; i < all_.size(); ++i) {
     // A tween freed without its onDestroy reads as dead: never touched again.
@@ -350,26 +375,39 @@ void TweenSystem::reindex(Tween& tween, const std::string& oldId) {
   if (!tween.id.empty()) byId_[tween.id].emplace_back(&tween);
 }
 
-std::vector<Tween*> TweenSystem::withId(const std::string& id) const {
-  std::vector<Tween*> out;
-  if (id.empty()) return out;
+void TweenSystem::collectId(const std::string& id, std::vector<Tween*>& out) const {
+  if (id.empty()) return;
   auto it = byId_.find(id);
-  if (it == byId_.end()) return out;
+  if (it == byId_.end()) return;
   for (auto& r : it->second)
     if (Tween* t = r.get(); t && !t->object().destroying()) out.push_back(t);
+}
+
+std::vector<Tween*> TweenSystem::withId(const std::string& id) const {
+  std::vector<Tween*> out;
+  collectId(id, out);
   return out;
 }
 
 template <class F>
 int TweenSystem::forId(const std::string& id, const SceneObject* object, F&& f) {
+  // A snapshot: onPlay events may create or destroy tweens, or drive other
+  // ids, each call with a list of its own depth (kept, so that beats that
+  // restart ids every second allocate nothing).
+  if (snapshotDepth_ == snapshots_.size()) snapshots_.emplace_back();
+  std::vector<Tween*>& snapshot = snapshots_[snapshotDepth_];
+  snapshot.clear();
+  collectId(id, snapshot);
+  ++snapshotDepth_;
   int n = 0;
-  // A snapshot: onPlay events may create or destroy tweens.
-  for (Tween* t : withId(id)) {
+  for (size_t i = 0; i < snapshot.size(); ++i) {
+    Tween* t = snapshot[i];
     if (object && &t->object() != object) continue;
     if (!t->alive()) continue;
     engine_.guard(t, "tween", [&] { f(*t); });
     ++n;
   }
+  --snapshotDepth_;
   return n;
 }
 
@@ -413,12 +451,38 @@ void TweenSystem::afterUpdate() {
   // Tweens added by completion events wait for the next step; removed ones
   // leave holes until the end of this one.
   const size_t count = all_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Tween* t = all_[i].get();
-    if (!t || !t->playing || !t->isActiveAndEnabled() || t->object().destroying()) continue;
+  auto step = [&](Tween* t) {
     const float dt =
         static_cast<float>(t->ignoreTimeScale ? time.unscaledDeltaTime : time.deltaTime);
     engine_.guard(t, "tween", [t, dt] { t->advance(dt); });
+  };
+  // While the structure is as it was when the list of tweens that can play
+  // was made, that list is walked alone; the others are known to be inactive.
+  // From the first change on, every remaining tween is checked as it comes.
+  if (stepListVersion_ != engine_.structureVersion() || stepListMembers_ != members_) {
+    stepList_.clear();
+    for (size_t i = 0; i < count; ++i) {
+      Tween* t = all_[i].get();
+      if (t && t->isActiveAndEnabled() && !t->object().destroying())
+        stepList_.push_back(static_cast<uint32_t>(i));
+    }
+    stepListVersion_ = engine_.structureVersion();
+    stepListMembers_ = members_;
+  }
+  const uint64_t version = stepListVersion_;
+  size_t next = 0;  // the first index of all_ not yet stepped
+  for (size_t k = 0; k < stepList_.size() && engine_.structureVersion() == version; ++k) {
+    const uint32_t i = stepList_[k];
+    next = i + 1;
+    if (k + 4 < stepList_.size()) __builtin_prefetch(slots_[stepList_[k + 4]]);
+    if (Tween* t = slots_[i]; t && t->playing) step(t);
+  }
+  if (engine_.structureVersion() != version) {
+    for (size_t i = next; i < count; ++i) {
+      Tween* t = all_[i].get();
+      if (!t || !t->playing || !t->isActiveAndEnabled() || t->object().destroying()) continue;
+      step(t);
+    }
   }
 
   if (holes_) compact();

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <glm/glm.hpp>
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -96,8 +98,16 @@ struct EnumNames<LoopType> {
 // by id through any tween component (see the two scopes below).
 class Tween : public Component {
  public:
+  // The fields a step reads come first, next to each other and to the
+  // component's own.
+
+  // ---- runtime (visible in the state dump) ----
+  bool playing = false;
+  bool completed = false;
+  float elapsed = 0.0f;  // seconds into the current play, delay included
+  int loopsDone = 0;
+
   // ---- authored ----
-  std::string id;
   TweenProperty property = TweenProperty::LocalPosition;
   glm::vec4 from{0.0f};
   glm::vec4 to{0.0f};
@@ -112,14 +122,9 @@ class Tween : public Component {
   LoopType loopType = LoopType::Restart;
   bool autoPlay = true;          // restart whenever the component is enabled
   bool ignoreTimeScale = false;  // count real time instead of game time
-  SceneEvent onPlay;             // a (re)start or play from idle
-  SceneEvent onComplete;         // the last cycle ended
-
-  // ---- runtime (visible in the state dump) ----
-  bool playing = false;
-  bool completed = false;
-  float elapsed = 0.0f;  // seconds into the current play, delay included
-  int loopsDone = 0;
+  std::string id;
+  SceneEvent onPlay;      // a (re)start or play from idle
+  SceneEvent onComplete;  // the last cycle ended
 
   // ---- this tween ----
   // From the beginning, including the start delay.
@@ -157,7 +162,7 @@ class Tween : public Component {
   void captureBase();
   void apply(float progress);
   glm::vec4 currentValue() const;
-  void write(const glm::vec4& v);
+  void write(glm::vec4 v);
 
   glm::vec4 base_{0.0f};  // the property's value when first played
   bool haveBase_ = false;
@@ -212,6 +217,7 @@ class TweenSystem final : public EngineSystem {
   };
   template <class F>
   int forId(const std::string& id, const SceneObject* object, F&& f);
+  void collectId(const std::string& id, std::vector<Tween*>& out) const;
 
   void compact();
 
@@ -220,8 +226,16 @@ class TweenSystem final : public EngineSystem {
   std::vector<Ref<Tween>> all_;
   std::vector<Tween*> slots_;  // all_[i]'s tween, even once it is dead
   size_t holes_ = 0;
-  std::map<std::string, std::vector<Ref<Tween>>, std::less<>> byId_;
+  uint64_t members_ = 0;  // bumped whenever all_ changes
+  // Indices into all_ of the tweens that were active, enabled and not being
+  // destroyed as of a structure version and of members_, for the step.
+  std::vector<uint32_t> stepList_;
+  uint64_t stepListVersion_ = 0;
+  uint64_t stepListMembers_ = ~uint64_t{0};
+  std::unordered_map<std::string, std::vector<Ref<Tween>>> byId_;
   std::vector<Call> calls_;
+  std::deque<std::vector<Tween*>> snapshots_;  // one per depth of forId
+  size_t snapshotDepth_ = 0;
   int nextHandle_ = 1;
 };
 

@@ -187,6 +187,39 @@ TEST(TweenScopes, IdIndexFollowsDestroyAndRenaming) {
   EXPECT_EQ(sys.withId("hintOpenTween").size(), 4u);
 }
 
+// A completion event that switches other tweens' objects on and off in the
+// middle of the step: those after it in the list are stepped, or not, by
+// what they are at their turn.
+TEST(Tween, ACompletionThatSwitchesObjectsIsSeenByTheTweensAfterIt) {
+  TestEngine e;
+  e.load(R"({"objects": [
+    {"name": "First", "components": [
+      {"type": "Tween", "property": "localScale", "to": [2, 2, 2, 0], "duration": 0.1,
+       "easing": "linear", "onComplete": [{"target": "Second", "op": "SetActive", "arg": false},
+                                          {"target": "Third", "op": "SetActive", "arg": true}]}]},
+    {"name": "Second", "components": [
+      {"type": "Tween", "property": "localPosition", "to": [10, 0, 0, 0], "duration": 1,
+       "easing": "linear"}]},
+    {"name": "Third", "components": [
+      {"type": "Tween", "property": "localPosition", "to": [10, 0, 0, 0], "duration": 1,
+       "easing": "linear"}]}
+  ]})");
+  e.frame();
+  e.find("Third").setActive(false);  // known to the system, but off
+  auto& first = e.component<Tween>("First");
+  float secondBefore = 0.0f;
+  for (int i = 0; i < 20 && !first.completed; ++i) {
+    secondBefore = posX(e, "Second");
+    e.frame();
+  }
+  ASSERT_TRUE(first.completed);
+  EXPECT_FALSE(e.find("Second").activeSelf());
+  EXPECT_EQ(posX(e, "Second"), secondBefore);  // off before its turn: not stepped
+  // On again before its turn: restarted by its onEnable and stepped once.
+  EXPECT_NEAR(e.component<Tween>("Third").elapsed, 1.0f / 60.0f, 1e-5f);
+  EXPECT_GT(posX(e, "Third"), 0.0f);
+}
+
 struct LoopCase {
   const char* name;
   const char* loopType;
