@@ -159,6 +159,7 @@ void Engine::runPass(const std::vector<Component*>& list, const std::vector<Ref<
   size_t i = 0;
   for (; i < n && structureVersion_ == version; ++i) {
     Component* c = items[i];
+    if (i + 16 < n) __builtin_prefetch(items[i + 16]);
     guard(c, what, [c, &call] { call(c); });
   }
   for (; i < n; ++i) {
@@ -841,8 +842,10 @@ void Engine::runSequences() {
   };
   popDue(gameTimers_, time_.time + kTimeEpsilon);
   popDue(realTimers_, time_.realtime + kTimeEpsilon);
-  std::sort(due.begin(), due.end(),
-            [](const SequenceTimer& a, const SequenceTimer& b) { return a.id < b.id; });
+  // Waits that fell due together usually come off the heap in start order
+  // already.
+  auto byStart = [](const SequenceTimer& a, const SequenceTimer& b) { return a.id < b.id; };
+  if (!std::is_sorted(due.begin(), due.end(), byStart)) std::sort(due.begin(), due.end(), byStart);
   for (const SequenceTimer& t : due) {
     SequenceEntry* entry = sequenceSlots_[t.slot].get();
     if (!entry || entry->id != t.id) continue;  // freed, and the slot maybe taken again
