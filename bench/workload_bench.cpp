@@ -9,8 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <glm/glm.hpp>
 #include <memory>
 #include <queue>
@@ -176,29 +177,45 @@ void BM_WorkloadFloor(benchmark::State& state) {
   for (auto _ : state) floor.step(kDt);
 }
 
+// This thread's CPU seconds: a busy machine delays a round without adding to it.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Both, 6000 frames each, in one run: the ratio is the engine's overhead.
+// The frames go in rounds of 600, the engine's and the floor's in turn, so
+// that both see the same machine; `ratio` compares the fastest round of
+// each (other work on the machine only ever adds to a round), and
+// `ratio_all` the whole 6000 frames of each.
 void BM_WorkloadRatio(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  constexpr int kFrames = 6000;
+  constexpr int kRounds = 10;
+  constexpr int kFramesPerRound = 600;
   const Workload w = fromArgs(state);
-  double orvSeconds = 0, floorSeconds = 0;
+  double orvAll = 0, floorAll = 0;
+  double orvBest = 1e9, floorBest = 1e9;
   for (auto _ : state) {
     engine::Engine e(quiet());
     build(e, w);
     Floor floor(w);
-    auto t0 = Clock::now();
-    for (int i = 0; i < kFrames; ++i) e.step(kDt);
-    auto t1 = Clock::now();
-    for (int i = 0; i < kFrames; ++i) floor.step(kDt);
-    auto t2 = Clock::now();
-    benchmark::DoNotOptimize(floor);
-    orvSeconds += std::chrono::duration<double>(t1 - t0).count();
-    floorSeconds += std::chrono::duration<double>(t2 - t1).count();
+    for (int r = 0; r < kRounds; ++r) {
+      const double t0 = threadSeconds();
+      for (int i = 0; i < kFramesPerRound; ++i) e.step(kDt);
+      const double t1 = threadSeconds();
+      for (int i = 0; i < kFramesPerRound; ++i) floor.step(kDt);
+      const double t2 = threadSeconds();
+      benchmark::DoNotOptimize(floor);
+      orvAll += t1 - t0;
+      floorAll += t2 - t1;
+      orvBest = std::min(orvBest, t1 - t0);
+      floorBest = std::min(floorBest, t2 - t1);
+    }
   }
-  const double n = static_cast<double>(state.iterations()) * kFrames;
-  state.counters["orv_us"] = orvSeconds / n * 1e6;
-  state.counters["floor_us"] = floorSeconds / n * 1e6;
-  state.counters["ratio"] = orvSeconds / floorSeconds;
+  state.counters["orv_us"] = orvBest / kFramesPerRound * 1e6;
+  state.counters["floor_us"] = floorBest / kFramesPerRound * 1e6;
+  state.counters["ratio"] = orvBest / floorBest;
+  state.counters["ratio_all"] = orvAll / floorAll;
 }
 
 const std::vector<int64_t> kDefault = {2000, 1000, 200};
@@ -211,6 +228,10 @@ BENCHMARK(BM_WorkloadRatio)->Args(kDefault)->Iterations(3)->Unit(benchmark::kMil
 // The curve: per-frame cost against updaters, then against waiting sequences.
 BENCHMARK(BM_Workload)
     ->Args({1000, 0, 0})
+    ->Args({2000, 0, 0})
+    ->Args({2000, 1000, 0})
+    ->Args({2000, 0, 200})
+    ->Args({0, 0, 200})
     ->Args({10000, 0, 0})
     ->Args({100000, 0, 0})
     ->Args({0, 1000, 0})
