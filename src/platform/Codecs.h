@@ -109,6 +109,10 @@ struct Codec<glm::vec<N, float, glm::defaultp>> : PlainCodec<glm::vec<N, float, 
   static Json describe() { return {{"kind", "vector"}, {"size", N}}; }
 };
 
+// A rotation as authored: a quaternion [x, y, z, w] (n = 4) or Euler angles
+// in degrees [x, y, z] (n = 3).
+glm::quat authoredRotation(const float* f, size_t n);
+
 // Rotations are authored as Euler angles in degrees [x, y, z].
 template <>
 struct Codec<glm::quat> : PlainCodec<glm::quat> {

@@ -143,13 +143,18 @@ glm::vec3 toEulerDegrees(const glm::quat& q) {
   return glm::degrees(glm::vec3(x, y, z));
 }
 
+glm::quat authoredRotation(const float* f, size_t n) {
+  return n == 4 ? glm::normalize(glm::quat(f[3], f[0], f[1], f[2]))
+                : eulerDegrees({f[0], f[1], f[2]});
+}
+
 void Codec<glm::quat>::read(const Json& j, glm::quat& q, FieldReader& r) {
   float f[4];
   if (j.is_array() && j.size() == 4) {
-    if (readFloats(j, f, 4, r)) q = glm::normalize(glm::quat(f[3], f[0], f[1], f[2]));
+    if (readFloats(j, f, 4, r)) q = authoredRotation(f, 4);
     return;
   }
-  if (readFloats(j, f, 3, r)) q = eulerDegrees({f[0], f[1], f[2]});
+  if (readFloats(j, f, 3, r)) q = authoredRotation(f, 3);
 }
 
 Json Codec<glm::quat>::write(const glm::quat& q) {

@@ -1,6 +1,7 @@
 #include "platform/SceneLoader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -43,13 +44,13 @@ struct Place {
 };
 
 // Reads one file's text; each duplicate key is a problem of its own.
-bool parseSceneText(const std::string& text, const std::string& file, Json& root,
+bool parseSceneText(const std::string& text, const std::string& file, FlatJson& root,
                     std::vector<SceneProblem>& problems) {
   std::vector<std::string> duplicates;
   JsonReadOptions options;
   options.duplicateKeys = &duplicates;
   std::string error;
-  if (!readJsonText(text, root, error, options)) {
+  if (!readFlatJson(text, root, error, options)) {
     problems.push_back(
         {file, "", "", (error.starts_with("line ") ? "malformed JSON at " : "") + error});
     return false;
@@ -92,27 +93,29 @@ class SceneBuilder final : public FieldReader {
     events_.push_back({place_, &event, calls});
   }
 
-  std::unique_ptr<Scene> build(const std::string& name, const Json& root, size_t textBytes) {
+  std::unique_ptr<Scene> build(const std::string& name, FlatJson::Value root, size_t textBytes) {
     scene_ = std::make_unique<Scene>(engine_, name, 0);
     bytesRead_ = textBytes;
     if (!root.is_object()) {
       error("a scene file is a JSON object with \"objects\"");
       return nullptr;
     }
-    for (auto& [k, v] : root.items()) {
+    for (size_t i = 0; i < root.size(); ++i) {
+      const std::string_view k = root.key(i);
       if (k != "objects" && k != "name" && k != "comment") {
         at("", k);
         error("unknown key");
       }
     }
-    auto it = root.find("objects");
-    if (it == root.end() || !it->is_array()) {
+    const FlatJson::Value objects = root.find("objects");
+    if (!objects.is_array()) {
       at("", "");
       error("\"objects\" must be an array");
       return nullptr;
     }
-    for (auto& o : *it)
-      buildEntry(o, "", 1, [&](std::unique_ptr<SceneObject> obj) {
+    scene_->roots_.reserve(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i)
+      buildEntry(objects[i], "", 1, [&](std::unique_ptr<SceneObject> obj) {
         scene_->attachRoot(std::move(obj), scene_->roots().size());
       });
     resolveAll();
@@ -188,7 +191,7 @@ class SceneBuilder final : public FieldReader {
   // An object, or {"include": "parts/Name"}: the objects of another file of
   // the scene directory spliced in at this place (paths inside it are still
   // written from the including scene's root).
-  void buildEntry(const Json& j, const std::string& parentPath, int depth, const Add& add) {
+  void buildEntry(FlatJson::Value j, const std::string& parentPath, int depth, const Add& add) {
     if (j.is_object() && j.contains("include")) return include(j, parentPath, depth, add);
     if (depth > kMaxObjectDepth) {
       at(parentPath, "children");
@@ -200,12 +203,12 @@ class SceneBuilder final : public FieldReader {
     if (auto obj = buildObject(j, parentPath, depth)) add(std::move(obj));
   }
 
-  void include(const Json& j, const std::string& parentPath, int depth, const Add& add) {
+  void include(FlatJson::Value j, const std::string& parentPath, int depth, const Add& add) {
     at(parentPath, "include");
-    const Json& inc = j["include"];
-    if (!inc.is_string() || !plainRelative(inc.get<std::string>()))
+    const FlatJson::Value inc = j.find("include");
+    const std::string name(inc.is_string() ? inc.string() : std::string_view());
+    if (!inc.is_string() || !plainRelative(name))
       return error("an include names a file of the scene directory, like \"parts/Player\"");
-    const std::string name = inc.get<std::string>();
     if (std::find(includeChain_.begin(), includeChain_.end(), name) != includeChain_.end()) {
       std::string chain;
       for (auto& n : includeChain_) chain += n + " -> ";
@@ -231,17 +234,18 @@ class SceneBuilder final : public FieldReader {
       return error("included file " + file.string() + " " + why);
     }
     bytesRead_ += text.size();
-    Json root;
+    FlatJson doc;
     std::vector<SceneProblem> found;
-    const bool parsed = parseSceneText(text, file.string(), root, found);
+    const bool parsed = parseSceneText(text, file.string(), doc, found);
     for (auto& p : found) error("included file " + p.file + ": " + p.message);
     if (!parsed) return;
-    if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array())
+    const FlatJson::Value objects = doc.root().find("objects");
+    if (!objects.is_array())
       return error("included file " + file.string() + " has no \"objects\" array");
     std::string outer = file_;
     file_ = file.string();
     includeChain_.push_back(name);
-    for (auto& o : root["objects"]) buildEntry(o, parentPath, depth, add);
+    for (size_t i = 0; i < objects.size(); ++i) buildEntry(objects[i], parentPath, depth, add);
     includeChain_.pop_back();
     file_ = outer;
   }
@@ -260,7 +264,7 @@ class SceneBuilder final : public FieldReader {
     return true;
   }
 
-  std::unique_ptr<SceneObject> buildObject(const Json& j, const std::string& parentPath,
+  std::unique_ptr<SceneObject> buildObject(FlatJson::Value j, const std::string& parentPath,
                                            int depth) {
     // An object without a usable name is reported as "Parent/?".
     auto unnamed = [&](std::string_view field, const std::string& message) {
@@ -269,52 +273,47 @@ class SceneBuilder final : public FieldReader {
       return nullptr;
     };
     if (!j.is_object()) return unnamed("", "an object entry must be a JSON object");
-    auto nameIt = j.find("name");
-    if (nameIt == j.end() || !nameIt->is_string() || nameIt->get_ref<const std::string&>().empty())
+    const FlatJson::Value nameValue = j.find("name");
+    if (!nameValue.is_string() || nameValue.string().empty())
       return unnamed("name", "every object needs a non-empty name");
-    const std::string& name = nameIt->get_ref<const std::string&>();
+    const std::string name(nameValue.string());
     if (name.find('/') != std::string::npos || name.find(':') != std::string::npos)
       return unnamed("name", "object names cannot hold '/' or ':'");
     const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     auto obj = std::make_unique<SceneObject>(engine_, name);
     bool placed = false;  // components and children leave the place elsewhere
-    for (auto& [key, value] : j.items()) {
+    for (size_t i = 0; i < j.size(); ++i) {
+      const std::string_view k = j.key(i);
+      const FlatJson::Value value = j[i];
       if (placed)
-        setField(key);
+        setField(k);
       else
-        at(path, key);
+        at(path, k);
       placed = true;
-      const std::string_view k = key;  // compared without measuring the literals each time
       if (k == "name" || k == "comment") continue;
       if (k == "tag") {
         if (!value.is_string())
           error("expected a text");
         else
-          obj->setTag(value.get<std::string>());
+          obj->setTag(std::string(value.string()));
       } else if (k == "active") {
         if (!value.is_boolean())
           error("expected a boolean");
         else
-          obj->active_ = value.get<bool>();
+          obj->active_ = value.boolean();
       } else if (k == "position") {
-        glm::vec3 p{0.0f};
-        Codec<glm::vec3>::read(value, p, *this);
-        obj->setLocalPosition(p);
+        obj->setLocalPosition(readVector(value, glm::vec3(0.0f)));
       } else if (k == "rotation") {
-        glm::quat q{1, 0, 0, 0};
-        Codec<glm::quat>::read(value, q, *this);
-        obj->setLocalRotation(q);
+        obj->setLocalRotation(readRotation(value));
       } else if (k == "scale") {
-        glm::vec3 s{1.0f};
-        Codec<glm::vec3>::read(value, s, *this);
-        obj->setLocalScale(s);
+        obj->setLocalScale(readVector(value, glm::vec3(1.0f)));
       } else if (k == "components") {
         if (!value.is_array()) {
           error("expected an array of components");
           continue;
         }
         obj->components_.reserve(obj->components_.size() + value.size());
-        for (auto& c : value) buildComponent(*obj, c, path);
+        for (size_t c = 0; c < value.size(); ++c) buildComponent(*obj, value[c], path);
         placed = false;
       } else if (k == "children") {
         if (!value.is_array()) {
@@ -324,8 +323,8 @@ class SceneBuilder final : public FieldReader {
         SceneObject* parent = obj.get();
         parent->children_.reserve(parent->children_.size() + value.size());
         placed = false;
-        for (auto& c : value)
-          buildEntry(c, path, depth + 1, [&](std::unique_ptr<SceneObject> child) {
+        for (size_t c = 0; c < value.size(); ++c)
+          buildEntry(value[c], path, depth + 1, [&](std::unique_ptr<SceneObject> child) {
             parent->attachChild(std::move(child), parent->children().size());
           });
       } else {
@@ -335,15 +334,15 @@ class SceneBuilder final : public FieldReader {
     return obj;
   }
 
-  void buildComponent(SceneObject& obj, const Json& j, const std::string& path) {
+  void buildComponent(SceneObject& obj, FlatJson::Value j, const std::string& path) {
     at(path, "");
-    auto typeIt = j.is_object() ? j.find("type") : j.end();
-    if (!j.is_object() || typeIt == j.end() || !typeIt->is_string()) {
+    const FlatJson::Value typeValue = j.find("type");
+    if (!typeValue.is_string()) {
       setField("components");
       error("a component needs a \"type\"");
       return;
     }
-    const std::string& type = typeIt->get_ref<const std::string&>();
+    const std::string type(typeValue.string());
     place_.component = type;
     const TypeInfo* info = TypeRegistry::instance().find(type);
     if (!info) {
@@ -355,18 +354,19 @@ class SceneBuilder final : public FieldReader {
     c->attachTo(obj);
     // Reference fields the file sets learn their place as they are read.
     authored_.assign(info->fields.size(), false);
-    for (auto& [key, value] : j.items()) {
-      setField(key);
-      const std::string_view k = key;
+    for (size_t i = 0; i < j.size(); ++i) {
+      const std::string_view k = j.key(i);
+      const FlatJson::Value value = j[i];
+      setField(k);
       if (k == "type" || k == "comment") continue;
       if (k == "enabled") {
         if (!value.is_boolean())
           error("expected a boolean");
         else
-          c->enabled_ = value.get<bool>();
+          c->enabled_ = value.boolean();
         continue;
       }
-      const FieldInfo* f = info->findField(key);
+      const FieldInfo* f = info->findField(k);
       if (!f) {
         error("unknown field");
         continue;
@@ -375,9 +375,10 @@ class SceneBuilder final : public FieldReader {
         error(kStateFieldRefusal);
         continue;
       }
-      setField(key);
+      setField(k);
       authored_[static_cast<size_t>(f - info->fields.data())] = true;
-      f->read(c.get(), value, *this);
+      // Fields read trees; most values are a number or a short text.
+      f->read(c.get(), value.toJson(), *this);
     }
     setField("");
     // Unauthored references learn where they live too.
@@ -386,6 +387,33 @@ class SceneBuilder final : public FieldReader {
       if (f.bindsSite && !authored_[i]) f.bindSite(c.get(), {path, type, f.name});
     }
     obj.components_.push_back(std::move(c));
+  }
+
+  // Position, rotation and scale: a plain array of finite numbers is read
+  // here, anything else through the field reading of its type, which
+  // reports it.
+  static bool plainFloats(FlatJson::Value v, float* out, size_t n) {
+    if (!v.is_array() || v.size() != n) return false;
+    for (size_t i = 0; i < n; ++i) {
+      const FlatJson::Value e = v[i];
+      if (!e.is_number()) return false;
+      out[i] = e.asFloat();
+      if (!std::isfinite(out[i])) return false;
+    }
+    return true;
+  }
+  glm::vec3 readVector(FlatJson::Value v, glm::vec3 unset) {
+    if (float f[3]; plainFloats(v, f, 3)) return {f[0], f[1], f[2]};
+    Codec<glm::vec3>::read(v.toJson(), unset, *this);
+    return unset;
+  }
+  glm::quat readRotation(FlatJson::Value v) {
+    float f[4];
+    if (plainFloats(v, f, 4)) return authoredRotation(f, 4);
+    if (plainFloats(v, f, 3)) return authoredRotation(f, 3);
+    glm::quat q{1, 0, 0, 0};
+    Codec<glm::quat>::read(v.toJson(), q, *this);
+    return q;
   }
 
   // "Path/To/Object" or "Path/To/Object:Type".
@@ -550,11 +578,11 @@ class SceneBuilder final : public FieldReader {
 std::unique_ptr<Scene> SceneLoader::build(Engine& engine, const std::string& sceneName,
                                           const std::string& text, const std::string& fileLabel) {
   std::vector<SceneProblem> problems;
-  Json root;
+  FlatJson root;
   if (!parseSceneText(text, fileLabel, root, problems) || !problems.empty())
     throw SceneLoadError(std::move(problems));
   SceneBuilder b(engine, fileLabel);
-  auto scene = b.build(sceneName, root, text.size());
+  auto scene = b.build(sceneName, root.root(), text.size());
   if (!b.problems.empty() || !scene) throw SceneLoadError(std::move(b.problems));
   return scene;
 }
@@ -562,10 +590,10 @@ std::unique_ptr<Scene> SceneLoader::build(Engine& engine, const std::string& sce
 std::vector<SceneProblem> SceneLoader::validateText(Engine& engine, const std::string& text,
                                                     const std::string& fileLabel) {
   std::vector<SceneProblem> problems;
-  Json root;
+  FlatJson root;
   if (!parseSceneText(text, fileLabel, root, problems)) return problems;
   SceneBuilder b(engine, fileLabel);
-  auto scene = b.build("validate", root, text.size());
+  auto scene = b.build("validate", root.root(), text.size());
   if (scene) b.checkRequired(*scene);
   problems.insert(problems.end(), b.problems.begin(), b.problems.end());
   return problems;
