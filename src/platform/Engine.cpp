@@ -86,8 +86,8 @@ void Engine::shutdown() {
   sequencesByOwner_.clear();
   stoppedSequences_.clear();
   polled_.clear();
-  gameTimers_ = {};
-  realTimers_ = {};
+  gameTimers_ = TimerWheel<SequenceTimer>();
+  realTimers_ = TimerWheel<SequenceTimer>();
 }
 
 // ---- frame ------------------------------------------------------------------
@@ -834,16 +834,9 @@ void Engine::runSequences() {
   std::vector<SequenceTimer> due = std::move(dueScratch_);
   due.clear();
   due.swap(polled_);
-  auto popDue = [&due](TimerHeap& heap, double now) {
-    while (!heap.empty() && heap.top().wake <= now) {
-      due.push_back(heap.top());
-      heap.pop();
-    }
-  };
-  popDue(gameTimers_, time_.time + kTimeEpsilon);
-  popDue(realTimers_, time_.realtime + kTimeEpsilon);
-  // Waits that fell due together usually come off the heap in start order
-  // already.
+  gameTimers_.popDue(time_.time + kTimeEpsilon, due);
+  realTimers_.popDue(time_.realtime + kTimeEpsilon, due);
+  // Waits that fell due together usually come out in start order already.
   auto byStart = [](const SequenceTimer& a, const SequenceTimer& b) { return a.id < b.id; };
   if (!std::is_sorted(due.begin(), due.end(), byStart)) std::sort(due.begin(), due.end(), byStart);
   for (const SequenceTimer& t : due) {

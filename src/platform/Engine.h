@@ -22,6 +22,7 @@
 #include "platform/SceneObject.h"
 #include "platform/Settings.h"
 #include "platform/Time.h"
+#include "platform/TimerWheel.h"
 
 namespace engine {
 
@@ -165,11 +166,7 @@ class Engine {
     uint64_t id;
     uint32_t slot;
     uint32_t generation;
-    bool operator>(const SequenceTimer& o) const {
-      return wake != o.wake ? wake > o.wake : id > o.id;
-    }
   };
-  using TimerHeap = std::priority_queue<SequenceTimer, std::vector<SequenceTimer>, std::greater<>>;
   class DeferScope;
 
   // Anything that can change which components run, or whether an object is
@@ -233,13 +230,13 @@ class Engine {
 
   // Running sequences, each in a slot of a table whose free slots are taken
   // again; their ids are their start order. Waits on the clocks sit in timer
-  // heaps, frame waits and conditions are polled every frame. Only what is
+  // wheels, frame waits and conditions are polled every frame. Only what is
   // due is touched.
   std::vector<std::unique_ptr<SequenceEntry>> sequenceSlots_;
   std::vector<uint32_t> freeSequenceSlots_;
   std::unordered_multimap<const Component*, uint32_t> sequencesByOwner_;  // to slots
-  TimerHeap gameTimers_;
-  TimerHeap realTimers_;
+  TimerWheel<SequenceTimer> gameTimers_;
+  TimerWheel<SequenceTimer> realTimers_;
   std::vector<SequenceTimer> polled_;
   std::vector<SequenceTimer> dueScratch_;
   std::vector<uint32_t> stoppedSequences_;  // slots
