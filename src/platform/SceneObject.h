@@ -137,6 +137,8 @@ class SceneObject final : public Object {
   bool sweepQueued_ = false;            // its children list is swept at the end of the flush
   mutable uint64_t activeVersion_ = 0;  // activeCached_ holds as of this structure version
   mutable bool activeCached_ = false;
+  // Beside the activity cache: both are read or written by most frame work.
+  mutable bool worldStale_ = true;
   SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
@@ -144,7 +146,6 @@ class SceneObject final : public Object {
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
   mutable WorldPose world_;
-  mutable bool worldStale_ = true;
 };
 
 }  // namespace engine

@@ -195,7 +195,8 @@ void Tween::advance(float dt) {
     return complete();
   }
   const float q = t / duration;
-  const float cycleF = std::floor(q);
+  // t >= 0 here, so the first cycle needs no rounding (slow without SSE4.1).
+  const float cycleF = q < 1.0f ? 0.0f : std::floor(q);
   if (cycles >= 0 && cycleF >= static_cast<float>(cycles)) return complete();
   const int cycle = static_cast<int>(std::min(cycleF, 1e9f));
   loopsDone = cycle;
