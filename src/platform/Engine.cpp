@@ -839,7 +839,20 @@ void Engine::runSequences() {
   // Waits that fell due together usually come out in start order already.
   auto byStart = [](const SequenceTimer& a, const SequenceTimer& b) { return a.id < b.id; };
   if (!std::is_sorted(due.begin(), due.end(), byStart)) std::sort(due.begin(), due.end(), byStart);
-  for (const SequenceTimer& t : due) {
+  // Due sequences are spread over memory (their entries, frames and owners):
+  // each is fetched a few turns before it resumes. Nothing is freed during
+  // this pass, so the entries read for that are alive.
+  auto prefetch = [&](size_t i) {
+    if (i + 8 < due.size()) __builtin_prefetch(sequenceSlots_[due[i + 8].slot].get());
+    if (i + 4 < due.size())
+      if (const SequenceEntry* ahead = sequenceSlots_[due[i + 4].slot].get()) {
+        __builtin_prefetch(ahead->handle.address());
+        __builtin_prefetch(ahead->ownerKey);
+      }
+  };
+  for (size_t i = 0; i < due.size(); ++i) {
+    prefetch(i);
+    const SequenceTimer& t = due[i];
     SequenceEntry* entry = sequenceSlots_[t.slot].get();
     if (!entry || entry->id != t.id) continue;  // freed, and the slot maybe taken again
     SequenceEntry& e = *entry;
