@@ -283,10 +283,6 @@ class FlatJsonReader {
     size_t count = 0;                                 // elements of an array so far
     uint32_t keyAt = 0, keyLength = 0, keyOrder = 0;  // the member being read
   };
-  struct Pending {
-    Node node;
-    uint32_t order;  // of its key among all keys, for duplicate reports
-  };
 
   std::string_view chars(uint32_t at, uint32_t length) const {
     return {out_.chars_.data() + at, length};
@@ -298,11 +294,11 @@ class FlatJsonReader {
       return true;
     }
     Frame& f = frames_.back();
-    Pending p{n, 0};
+    Node p = n;
     if (f.object) {
-      p.node.keyAt = f.keyAt;
-      p.node.keyLength = f.keyLength;
-      p.order = f.keyOrder;
+      p.keyAt = f.keyAt;
+      p.keyLength = f.keyLength;
+      p.keyOrder = f.keyOrder;
     } else {
       ++f.count;
     }
@@ -321,36 +317,34 @@ class FlatJsonReader {
   }
   bool close() {
     const size_t level = frames_.size() - 1;
-    std::vector<Pending>& items = pending_[level];
+    std::vector<Node>& items = pending_[level];
     size_t kept = items.size();
     if (frames_.back().object && items.size() > 1) {
-      std::sort(items.begin(), items.end(), [&](const Pending& a, const Pending& b) {
-        const auto ka = chars(a.node.keyAt, a.node.keyLength);
-        const auto kb = chars(b.node.keyAt, b.node.keyLength);
-        return ka != kb ? ka < kb : a.order < b.order;
+      std::sort(items.begin(), items.end(), [&](const Node& a, const Node& b) {
+        const auto ka = chars(a.keyAt, a.keyLength);
+        const auto kb = chars(b.keyAt, b.keyLength);
+        return ka != kb ? ka < kb : a.keyOrder < b.keyOrder;
       });
       // Of a key written more than once, the last value stays.
       kept = 0;
       for (size_t i = 0; i < items.size(); ++i) {
-        const bool repeated =
-            kept > 0 && chars(items[kept - 1].node.keyAt, items[kept - 1].node.keyLength) ==
-                            chars(items[i].node.keyAt, items[i].node.keyLength);
+        const bool repeated = kept > 0 && chars(items[kept - 1].keyAt, items[kept - 1].keyLength) ==
+                                              chars(items[i].keyAt, items[i].keyLength);
         if (repeated) {
           if (options_.duplicateKeys)
-            duplicates_.emplace_back(
-                items[i].order,
-                "\"" + std::string(chars(items[i].node.keyAt, items[i].node.keyLength)) + "\" in " +
-                    where(level));
+            duplicates_.emplace_back(items[i].keyOrder,
+                                     "\"" + std::string(chars(items[i].keyAt, items[i].keyLength)) +
+                                         "\" in " + where(level));
           items[kept - 1] = items[i];
         } else {
           items[kept++] = items[i];
         }
       }
     }
-    Node& container = level == 0 ? out_.nodes_[0] : pending_[level - 1].back().node;
+    Node& container = level == 0 ? out_.nodes_[0] : pending_[level - 1].back();
     container.first = static_cast<uint32_t>(out_.nodes_.size());
     container.count = static_cast<uint32_t>(kept);
-    for (size_t i = 0; i < kept; ++i) out_.nodes_.push_back(items[i].node);
+    for (size_t i = 0; i < kept; ++i) out_.nodes_.push_back(items[i]);
     items.clear();  // keeps its room for the next value of this level
     frames_.pop_back();
     return true;
@@ -365,7 +359,7 @@ class FlatJsonReader {
   FlatJson& out_;
   const JsonReadOptions& options_;
   std::vector<Frame> frames_;
-  std::vector<std::vector<Pending>> pending_;  // the values of each open level, outermost first
+  std::vector<std::vector<Node>> pending_;  // the values of each open level, outermost first
   uint32_t keys_ = 0;
   std::vector<std::pair<uint32_t, std::string>> duplicates_;  // by the order of their keys
 };

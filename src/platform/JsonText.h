@@ -48,6 +48,7 @@ class FlatJson {
     // An array's elements or an object's members in nodes_; a string's
     // characters in chars_.
     uint32_t first = 0, count = 0;
+    uint32_t keyOrder = 0;  // of a member's key among the text's keys, while it is read
     union {
       int64_t integer = 0;
       uint64_t unsignedInteger;
