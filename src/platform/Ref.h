@@ -32,8 +32,8 @@ class Object {
   static void* operator new(std::size_t bytes, std::align_val_t align) {
     return ::operator new(bytes, align);
   }
-  static void operator delete(void* p, std::size_t bytes, std::align_val_t align) noexcept {
-    ::operator delete(p, bytes, align);
+  static void operator delete(void* p, std::size_t, std::align_val_t align) noexcept {
+    ::operator delete(p, align);
   }
 
   bool alive() const { return liveness_->alive; }
