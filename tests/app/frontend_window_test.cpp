@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <sstream>
 #include <string>
@@ -32,6 +33,15 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+
+// Data folders side by side under `root`, each with settings at level 0, for
+// runs of one script whose ends are compared.
+void levelZeroDataDirs(const fs::path& root, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    fs::create_directories(root / name);
+    std::ofstream(root / name / "settings.json") << R"({"SelectedLevel": 0})";
+  }
+}
 
 // A screenshot read back.
 struct Image {
@@ -283,10 +293,7 @@ namespace {
 TEST(FrontendWindow, ARecordedSessionReplaysHeadlessToTheSameState) {
   testing_support::TempDir dir;
   const fs::path scenes = fs::path(ORV_SOURCE_DATA_DIR) / "scenes";
-  for (const char* data : {"played", "replayed"}) {
-    fs::create_directories(dir.path() / data);
-    std::ofstream(dir.path() / data / "settings.json") << R"({"SelectedLevel": 0})";
-  }
+  levelZeroDataDirs(dir.path(), {"played", "replayed"});
   const fs::path script = dir.path() / "session.txt", record = dir.path() / "session.rec.txt";
   std::ofstream(script)
       << "1.2 touch down 240 240\n1.25 touch move 240 420\n2.4 touch up 240 420\n"
@@ -325,10 +332,7 @@ TEST(FrontendWindow, ARecordedSessionReplaysHeadlessToTheSameState) {
 TEST(FrontendWindow, SteppedPlayEndsOnTheHeadlessRunsFrame) {
   testing_support::TempDir dir;
   const fs::path scenes = fs::path(ORV_SOURCE_DATA_DIR) / "scenes";
-  for (const char* data : {"played", "run"}) {
-    fs::create_directories(dir.path() / data);
-    std::ofstream(dir.path() / data / "settings.json") << R"({"SelectedLevel": 0})";
-  }
+  levelZeroDataDirs(dir.path(), {"played", "run"});
   // The quit falls inside a batch of 7 steps (frame 183 or 184).
   const fs::path script = dir.path() / "walk.txt";
   std::ofstream(script) << "1.5 keys forward\n2.5 keys forward,run\n2.9 keys none\n3.05 quit\n";
