@@ -31,7 +31,7 @@ class Engine::DeferScope {
 struct Engine::SequenceEntry {
   uint64_t id = 0;    // start order
   uint32_t slot = 0;  // in the sequence table
-  // Bumped at every reschedule: heap entries of an earlier wait are stale.
+  // Bumped at every reschedule: timers queued for an earlier wait are stale.
   uint32_t generation = 0;
   Ref<Component> owner;
   const Component* ownerKey = nullptr;
@@ -829,7 +829,7 @@ void Engine::pruneSequences() {
 // Resumes what is due, in start order, as a scan of every sequence would.
 // A sequence started or resumed during this pass waits for a later frame.
 void Engine::runSequences() {
-  // The polled waits and whatever the heaps hold that is due, in a list that
+  // The polled waits and whatever the timer wheels hold that is due, in a list that
   // keeps its room from frame to frame.
   std::vector<SequenceTimer> due = std::move(dueScratch_);
   due.clear();
