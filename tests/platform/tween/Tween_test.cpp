@@ -220,6 +220,29 @@ TEST(Tween, ACompletionThatSwitchesObjectsIsSeenByTheTweensAfterIt) {
   EXPECT_GT(posX(e, "Third"), 0.0f);
 }
 
+// A restart by id whose onPlay restarts another id: the inner call takes its
+// own snapshot, and the outer one still reaches each of its own tweens once.
+TEST(TweenScopes, ARestartByIdInsideAnotherReachesEveryTweenOfBoth) {
+  TestEngine e;
+  const std::string b = R"({"type": "Tween", "id": "b", "to": [1, 0, 0, 0], "autoPlay": false})";
+  e.load(R"({"objects": [
+    {"name": "A1", "components": [{"type": "Tween", "id": "a", "to": [1, 0, 0, 0],
+      "autoPlay": false, "onPlay": [{"target": "A1:Tween", "op": "RestartAllById", "arg": "b"}]}]},
+    {"name": "A2", "components": [{"type": "Tween", "id": "a", "to": [1, 0, 0, 0], "autoPlay": false}]},
+    {"name": "B1", "components": [)" +
+         b + R"(]},
+    {"name": "B2", "components": [)" +
+         b + R"(]},
+    {"name": "B3", "components": [)" +
+         b + R"(]}
+  ]})");
+  e.frame();
+  auto& sys = e->system<TweenSystem>();
+  EXPECT_EQ(sys.restartAll("a"), 2);
+  for (const char* name : {"A1", "A2", "B1", "B2", "B3"})
+    EXPECT_TRUE(e.component<Tween>(name).playing) << name;
+}
+
 struct LoopCase {
   const char* name;
   const char* loopType;
