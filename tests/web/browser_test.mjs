@@ -165,19 +165,27 @@ try {
   const context = await browser.newContext({
     viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
   });
-  // Nothing leaves the machine: every request off the loopback is refused,
-  // and new tabs are only recorded.
+  // Nothing leaves the machine: every request off the loopback is refused
+  // and recorded, and new tabs are closed.
   const blocked = [];
-  await context.route((url) => !url.href.startsWith(origin), (route) => {
-    blocked.push(route.request().url());
-    route.abort();
+  // The store link's tab asks for the store's page, which the route refuses.
+  const store = /^https:\/\/[^/]+\/store\/apps\/details\?id=com\.orvstudio\.orv$/;
+  // What is asked for is seen as a request of the context: a new tab's first
+  // request does not pass through the route in every version of the driver.
+  await context.route((url) => !url.href.startsWith(origin), (route) => route.abort());
+  context.on('request', (request) => {
+    if (!request.url().startsWith(origin)) blocked.push(request.url());
   });
   const page = await context.newPage();
   page.on('crash', () => console.log('  (the page crashed)'));
   const popups = [];
+  // A tab closed at once may never ask for its address: it stays open until
+  // its first request has reached the route (or for 15 s).
   page.on('popup', (p) => {
     popups.push(p.url());
-    p.close().catch(() => {});
+    const close = () => p.close().catch(() => {});
+    if (blocked.some((u) => store.test(u))) close();
+    else p.waitForEvent('request', { timeout: 15000 }).then(close, close);
   });
 
   // 0. The first launch, untouched: the splash, then the main menu.
@@ -204,10 +212,11 @@ try {
   check('level 0 starts from the level selection', await until('level 0',
     () => log.events().includes('UserIsPlaying_LevelNo_Mode_1_0'), 180),
   log.lines.slice(-5).join(' | '));
-  // The tab asks for the store's page, which the route above refuses.
-  const store = /^https:\/\/[^/]+\/store\/apps\/details\?id=com\.orvstudio\.orv$/;
-  check('the store link opened in a new tab in its web form',
-    popups.length >= 1 && blocked.some((u) => store.test(u)),
+  // The new tab's request reaches the route a little after the tab opens; on
+  // a busy machine that can be after level 0 has started.
+  const asked = await until('the store page to be asked for',
+    () => blocked.some((u) => store.test(u)), 20);
+  check('the store link opened in a new tab in its web form', popups.length >= 1 && asked,
     `tabs: ${popups.length}, asked for: ${blocked.join(', ') || 'nothing'}`);
   await until('the settings to be stored', () => idle(page), 20);
   const first = await stored(page);
