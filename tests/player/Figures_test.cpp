@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/ik/FullBodyIK.h"
 #include "platform/render/Figures.h"
 #include "player/ActionTrigger.h"
@@ -130,6 +132,58 @@ TEST_F(PlayerFigure, HandsHoldWhatTheChestCarriesWhereItIsDrawn) {
     const glm::vec3 drawn = figures.carried(handle) * glm::vec4(handle.position(), 1.0f);
     EXPECT_LT(glm::distance(grip(left), drawn), 0.02f) << left;
     EXPECT_GT(drawn.z - player->position().z, 0.2f) << "held out in front";
+  }
+}
+
+TEST_F(PlayerFigure, AHandClosesRoundWhatItHoldsAndTheOtherStaysOpen) {
+  // A hand's solids in its own joint's frame, so the arm's pose does not count.
+  auto hand = [&](bool left) {
+    const auto& p = posed(*player);
+    const Joint j = left ? Joint::LeftHand : Joint::RightHand;
+    const glm::mat4 toHand =
+        glm::inverse(p.world * p.frames[static_cast<size_t>(engine::index(j))]);
+    std::vector<engine::FigurePart> parts;
+    EXPECT_TRUE(figures.parts(*player, parts));
+    std::vector<glm::mat4> out;
+    for (const auto& part : parts)
+      if (part.joint == j) out.push_back(toHand * part.model);
+    return out;
+  };
+  auto same = [](const std::vector<glm::mat4>& a, const std::vector<glm::mat4>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      for (int c = 0; c < 4; ++c)
+        if (glm::distance(a[i][c], b[i][c]) > 1e-4f) return false;
+    return true;
+  };
+  frames(1);
+  const auto openLeft = hand(true), openRight = hand(false);
+  EXPECT_GE(openLeft.size(), 3u) << "palm, fingers and a thumb";
+
+  engine::SceneObject* leftBone = gm->player->getBoneTransform(engine::HumanBone::LeftHand);
+  ASSERT_NE(leftBone, nullptr);
+  auto& poser = leftBone->addComponent<engine::HandPoser>();
+  struct Case {
+    const char* what;
+    std::function<void()> apply;
+    bool leftClosed, rightClosed;
+  };
+  const Case cases[] = {
+      {"a bottle in the right hand", [&] { gm->AssignProp(1); }, false, true},
+      {"the left hand poser lays the fingers round a grip",
+       [&] { poser.SetPoseRoot(&e.find("Cup")); }, true, true},
+      {"the poser switched off, the bottle put away",
+       [&] {
+         poser.setEnabled(false);
+         gm->RemoveAllProps();
+       },
+       false, false},
+  };
+  for (const Case& c : cases) {
+    c.apply();
+    frames(1);
+    EXPECT_EQ(!same(hand(true), openLeft), c.leftClosed) << c.what;
+    EXPECT_EQ(!same(hand(false), openRight), c.rightClosed) << c.what;
   }
 }
 

@@ -60,7 +60,7 @@ void Figure::build() {
   const glm::vec3 upperLeg = thighs ? l.bottom : l.skin;
   const glm::vec3 lowerLeg = l.bottomStyle == BottomStyle::Long ? l.bottom : l.skin;
   auto add = [&](Joint j, PartShape s, glm::vec3 c, glm::vec3 size, glm::vec3 color) {
-    solids_.push_back({j, s, c * h, size * h, color});
+    solids_.push_back({j, s, c * h, size * h, color, glm::quat(1, 0, 0, 0), Hand::Any});
   };
   using enum PartShape;
   const float gw = std::max(g, 0.9f);
@@ -136,8 +136,7 @@ void Figure::build() {
     add(static_cast<Joint>(index(arm) + 1), Sphere, {0, 0, 0}, glm::vec3(0.045f * g), lowerArm);
     add(static_cast<Joint>(index(arm) + 1), Cylinder, {0, -kLowerArm / 2, 0},
         {0.042f * g, kLowerArm, 0.042f * g}, lowerArm);
-    add(static_cast<Joint>(index(arm) + 2), Sphere, {0, -0.04f, 0}, {0.042f, 0.085f, 0.05f},
-        l.skin);
+    buildHand(static_cast<Joint>(index(arm) + 2), side);
     add(leg, Cylinder, {0, -kUpperLeg / 2, 0}, {0.08f * g, kUpperLeg, 0.08f * g}, upperLeg);
     add(static_cast<Joint>(index(leg) + 1), Sphere, {0, 0, 0}, glm::vec3(0.064f * g),
         l.bottomStyle == BottomStyle::Long ? l.bottom : l.skin);
@@ -146,6 +145,30 @@ void Figure::build() {
     add(static_cast<Joint>(index(leg) + 2), Box, {0, -0.02f, 0.03f}, {0.055f, 0.04f, 0.14f},
         l.shoes);
   }
+}
+
+// A mitten with a thumb. The palm faces the body and the thumb the front,
+// as an arm hangs; open, the fingers run on down from the palm; closed, they
+// wrap round the grip from the inside and the thumb closes over them, so a
+// held bottle or a case handle sits in a fist.
+void Figure::buildHand(Joint hand, float side) {
+  const float h = look_.height;
+  const float in = -side;  // towards the palm
+  const glm::vec3 skin = look_.skin, shade = look_.skin * 0.9f;
+  auto add = [&](PartShape s, glm::vec3 c, glm::vec3 size, glm::vec3 color, Hand when,
+                 glm::quat turn = glm::quat(1, 0, 0, 0)) {
+    solids_.push_back({hand, s, c * h, size * h, color, turn, when});
+  };
+  using enum PartShape;
+  const glm::vec3 x{1, 0, 0}, z{0, 0, 1};
+  add(Sphere, {0, -0.03f, 0}, {0.03f, 0.062f, 0.052f}, skin, Hand::Any);
+  add(Sphere, {in * 0.004f, -0.066f, -0.002f}, {0.026f, 0.05f, 0.047f}, skin, Hand::Open,
+      glm::angleAxis(in * glm::radians(-12.0f), z));
+  add(Sphere, {in * 0.007f, -0.03f, 0.03f}, {0.02f, 0.048f, 0.02f}, shade, Hand::Open,
+      glm::angleAxis(glm::radians(-35.0f), x) * glm::angleAxis(in * glm::radians(15.0f), z));
+  add(Sphere, {in * 0.024f, -0.052f, -0.002f}, {0.026f, 0.042f, 0.048f}, skin, Hand::Closed);
+  add(Sphere, {in * 0.014f, -0.032f, 0.03f}, {0.02f, 0.045f, 0.02f}, shade, Hand::Closed,
+      glm::angleAxis(glm::radians(-70.0f), x));
 }
 
 Figure::Frames Figure::frames(const Pose& pose) const {
@@ -202,10 +225,15 @@ void Figure::reach(Pose& pose, bool left, glm::vec3 target, float weight) const 
     pose[j] = glm::slerp(pose[j], reached[j], weight);
 }
 
-void Figure::parts(const Frames& frames, const glm::mat4& toWorld,
-                   std::vector<FigurePart>& out) const {
+void Figure::parts(const Frames& frames, const glm::mat4& toWorld, std::vector<FigurePart>& out,
+                   HandGrips grips) const {
   for (const Solid& s : solids_) {
-    const glm::mat4 m = glm::scale(glm::translate(toWorld * frames[at(s.joint)], s.center), s.size);
+    if (s.hand != Hand::Any) {
+      const bool closed = s.joint == Joint::LeftHand ? grips.left : grips.right;
+      if (closed != (s.hand == Hand::Closed)) continue;
+    }
+    const glm::mat4 m = glm::scale(
+        glm::translate(toWorld * frames[at(s.joint)], s.center) * glm::mat4_cast(s.turn), s.size);
     out.push_back({s.shape, m, s.color, s.joint});
   }
 }

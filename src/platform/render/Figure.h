@@ -2,6 +2,7 @@
 
 #include <array>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <vector>
 
 #include "platform/animation/Pose.h"
@@ -20,6 +21,12 @@ struct FigurePart {
   glm::vec3 color{1.0f};
   Joint joint = Joint::Hips;  // the joint it moves with
   bool glow = false;          // lit by nothing (a lamp)
+};
+
+// Which hands of a figure are closed round something (a prop, a handle, a
+// hand poser's grip); the others hang open.
+struct HandGrips {
+  bool left = false, right = false;
 };
 
 // A character's low-poly body built from its look: the joints' pivots and
@@ -47,17 +54,23 @@ class Figure {
   glm::mat4 grip(const Frames& frames, bool left) const;
 
   // The posed solids, placed in the world by `toWorld` (figure to world).
-  void parts(const Frames& frames, const glm::mat4& toWorld, std::vector<FigurePart>& out) const;
+  void parts(const Frames& frames, const glm::mat4& toWorld, std::vector<FigurePart>& out,
+             HandGrips grips = {}) const;
 
  private:
+  // A mitten's fingers and thumb are drawn one way open and another closed.
+  enum class Hand { Any, Open, Closed };
   struct Solid {
     Joint joint;
     PartShape shape;
     glm::vec3 center;  // in the joint's frame
     glm::vec3 size;
     glm::vec3 color;
+    glm::quat turn{1, 0, 0, 0};  // about its centre, in the joint's frame
+    Hand hand = Hand::Any;
   };
   void build();
+  void buildHand(Joint hand, float side);
 
   Look look_;
   std::array<glm::vec3, kJointCount> pivot_;  // in the parent's frame; the hips' in figure space

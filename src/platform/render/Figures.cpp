@@ -7,6 +7,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/ik/FullBodyIK.h"
 #include "platform/render/Body.h"
+#include "platform/render/Shape.h"
 
 namespace engine {
 
@@ -90,6 +91,7 @@ void CharacterFigures::pose(const SceneObject& o, Posed& p, float dt) {
     p.pose = layer(p.animated, fallPose(p.fallen), std::min(1.0f, p.fallen / 0.3f));
   }
   if (p.fallen < 0.0f) p.pose = p.animated;
+  p.grips = grips(o, animator);
   p.frames = p.figure.frames(p.pose);
   carry(animator, p);
   // Hands go for their targets after the animation has posed the arms; a
@@ -110,6 +112,30 @@ void CharacterFigures::pose(const SceneObject& o, Posed& p, float dt) {
       carry(animator, p);
     }
   }
+}
+
+// A hand closes when it holds a prop below its bone, reaches for an IK
+// target, or its hand poser lays the fingers round a grip.
+HandGrips CharacterFigures::grips(const SceneObject& o, const Animator& animator) {
+  HandGrips g;
+  const auto* ik = o.getComponentInChildren<FullBodyIK>();
+  for (const auto& b : animator.bones) {
+    const bool left = b.bone == HumanBone::LeftHand;
+    if (!left && b.bone != HumanBone::RightHand) continue;
+    const SceneObject* bone = b.transform.get();
+    if (!bone) continue;
+    bool closed = false;
+    if (const auto* poser = bone->getComponent<HandPoser>())
+      closed = poser->enabled() && poser->poseRoot.get();
+    if (const auto* held = bone->getComponentInChildren<Shape>())
+      closed |= held->enabled() && held->object().activeInHierarchy();
+    if (ik && ik->enabled()) {
+      const IKEffector& e = left ? ik->leftHand : ik->rightHand;
+      closed |= e.target.get() && e.positionWeight >= 0.5f;
+    }
+    (left ? g.left : g.right) |= closed;
+  }
+  return g;
 }
 
 void CharacterFigures::carry(const Animator& animator, const Posed& p) {
@@ -134,7 +160,7 @@ void CharacterFigures::carry(const Animator& animator, const Posed& p) {
 bool CharacterFigures::parts(const SceneObject& character, std::vector<FigurePart>& out) const {
   const Posed* p = find(character);
   if (!p || !p->shown) return false;
-  p->figure.parts(p->frames, p->world, out);
+  p->figure.parts(p->frames, p->world, out, p->grips);
   return true;
 }
 

@@ -31,6 +31,7 @@ class CharacterFigures {
     bool shown = true;
     MotionTracker motion;
     float fallen = -1.0f;  // seconds on the way down; negative while standing
+    HandGrips grips;       // the hands closed round something
     bool seen = false;
   };
 
@@ -53,6 +54,7 @@ class CharacterFigures {
  private:
   void pose(const SceneObject& character, Posed& p, float dt);
   void carry(const Animator& animator, const Posed& p);
+  static HandGrips grips(const SceneObject& character, const Animator& animator);
 
   std::unordered_map<const SceneObject*, Posed> posed_;
   std::unordered_map<const SceneObject*, glm::mat4> carry_;
