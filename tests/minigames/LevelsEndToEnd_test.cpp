@@ -77,6 +77,7 @@ TEST(RaceLevel, TappingEverySecondWinsTheRace) {
   run.until(20.0);
   EXPECT_TRUE(run.shown("Player/Body"));
   EXPECT_TRUE(run.shown("Player/Body/Outfits/Sports"));
+  EXPECT_FALSE(run.shown("Levels/Level1/PlayerRacer")) << "one Sam on screen";
   EXPECT_FALSE(run.shown("Levels/Level1/RaceUI"));
   EXPECT_FALSE(run.shown("Levels/Level1/PlayerRacer/RaceCam"));
   EXPECT_EQ(run.speed("Opponent2"), 0.0f);
@@ -86,6 +87,7 @@ TEST(RaceLevel, TappingEverySecondWinsTheRace) {
   EXPECT_TRUE(run.shown("Levels/Level1/Countdown/View"));
   EXPECT_FALSE(run.shown("Levels/Level1/RaceUI/TapTap"));
   EXPECT_FALSE(run.shown("Player/Body"));
+  EXPECT_TRUE(run.shown("Levels/Level1/PlayerRacer"));
   EXPECT_TRUE(run.shown("Levels/Level1/RaceUI/Standings"));
   EXPECT_EQ(hudLaps(run, "Sam"), "Lap 0/5");
   EXPECT_EQ(run.speed("Opponent2"), 0.0f);
@@ -107,7 +109,9 @@ TEST(RaceLevel, TappingEverySecondWinsTheRace) {
   EXPECT_FALSE(run.shown("HUD/FailPanel"));
   EXPECT_EQ(run.laps("Player"), 5);
   EXPECT_LT(run.laps("Opponent2"), 5);
-  EXPECT_EQ(hudLaps(run, "Sam"), "Finish");
+  // Sam's standing counts laps as the others' do, the last one too.
+  EXPECT_EQ(hudLaps(run, "Sam"), "Lap 5/5");
+  EXPECT_FALSE(run.shown("Levels/Level1/PlayerRacer")) << "Sam is back on foot, alone";
   EXPECT_FALSE(run.shown("Levels/Level1/RaceUI"));
   EXPECT_EQ(run.speed("PlayerRacer"), 0.0f);
   // Back on foot by the coach.
