@@ -96,7 +96,7 @@ TEST_P(Level3Barrier, FollowsTheFingerAndClearsTheRoadOnlyOnTheVerge) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Level3, Level3Barrier,
-                         ::testing::Values(DropCase{"OnTheVerge", 160, true},
+                         ::testing::Values(DropCase{"OnTheVerge", 432, true},
                                            DropCase{"StillOnTheRoad", 760, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
