@@ -144,15 +144,23 @@ TEST(Levels, Level4InvitationOutfitAndTheFlyerPhoto) {
   EXPECT_TRUE(p.active("HUD/PlayerControls/MoveJoystick"));
   ASSERT_TRUE(p.active("Levels/Level4/BusStop/Zone"));
 
+  // Kit at the stop: the wind took the last card over the road. The card is
+  // found by looking, not by a marker.
+  ASSERT_TRUE(p.goTo({10.9, 0, -23.6}, [&] { return p.says("Kit:"); }));
+  EXPECT_FALSE(p.active("Levels/Level4/BusStop/Zone"));
+  EXPECT_FALSE(p.active("Levels/Level4/Card/Zone"));
+  ASSERT_TRUE(p.continueDialogue(2));
+  EXPECT_TRUE(p.hint().find("invitation") != std::string::npos) << p.hint();
+  ASSERT_TRUE(p.goTo({13.4, 0, -23.6}, [&] { return p.near({13.4, 0, -23.6}); }));
   ASSERT_TRUE(
-      p.goTo({10.9, 0, -23.6}, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
+      p.goTo({15.6, 0, -36.0}, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
   ASSERT_TRUE(p.pressAction());
   // The card sits in Sam's right hand.
   engine::SceneObject* card = p.e->findObject(
       "Player/Rig/Hips/Spine/Chest/RightUpperArm/RightLowerArm/RightHand/Invitation");
   ASSERT_NE(card, nullptr);
   EXPECT_LT(glm::length(card->localPosition()), 1e-5f);
-  EXPECT_FALSE(p.active("Levels/Level4/BusStop/Zone"));
+  EXPECT_FALSE(p.active("Levels/Level4/Card/Zone"));
 
   // Round Lena, who stands in front of the club.
   ASSERT_TRUE(p.goTo({31.5, 0, -30}, [&] { return p.near({31.5, 0, -30}); }));
@@ -162,7 +170,8 @@ TEST(Levels, Level4InvitationOutfitAndTheFlyerPhoto) {
   ASSERT_TRUE(p.continueDialogue(2));
   // Bruno keeps the card; Lena dresses Sam for the party.
   EXPECT_FALSE(card->activeInHierarchy());
-  EXPECT_TRUE(p.says("Lena:"));
+  // Lena's talk follows once Bruno's focus shot has let go.
+  ASSERT_TRUE(p.waitFor([&] { return p.says("Lena:"); }, 1.0));
   EXPECT_TRUE(p.active("Player/Body/Outfits/Party"));
   EXPECT_FALSE(p.active("Player/Body/Outfits/Casual"));
   ASSERT_TRUE(p.continueDialogue(2));
@@ -206,6 +215,10 @@ TEST(Levels, Level4InvitationOutfitAndTheFlyerPhoto) {
   ASSERT_TRUE(p.press("Levels/Level4/PhotoUI/TakePhoto"));
   EXPECT_FALSE(p.completed());
   ASSERT_TRUE(p.waitFor([&] { return p.says("Lena:"); }, 2.0));
+  ASSERT_TRUE(p.continueDialogue(3));
+  // Lena sends Sam back to Bruno for the VIP list; his lines end the level.
+  EXPECT_FALSE(p.completed());
+  ASSERT_TRUE(p.goTo({31.5, 0, -35.6}, [&] { return p.says("Bruno:"); }));
   ASSERT_TRUE(p.continueDialogue(2));
   EXPECT_TRUE(p.completed());
   EXPECT_TRUE(p.active("HUD/PlayerControls/MoveJoystick"));
