@@ -82,7 +82,11 @@ TEST(GameplayEndToEnd, LevelThreeIsPlayedToItsPanelAndTheNextLevelStarts) {
   e.run(45.2);
   EXPECT_TRUE(e.find("HUD/CompletePanel").activeSelf());
   EXPECT_FLOAT_EQ(e.find("HUD/HintPanel").localScale().x, 0.0f);
-  EXPECT_FALSE(e.find("Levels/Level3/Hedge/Ribbon").activeSelf());
+  // The ribbon has left the hedge for Sam's hand.
+  EXPECT_EQ(e->findObject("Levels/Level3/Hedge/Ribbon"), nullptr);
+  EXPECT_NE(
+      e->findObject("Player/Rig/Hips/Spine/Chest/RightUpperArm/RightLowerArm/RightHand/Ribbon"),
+      nullptr);
   EXPECT_EQ(e->settings().get("UnlockedLevels"), 4);  // the end itself stores nothing
 
   // ... and presses "Next level": gameplay again, now with level 4.
