@@ -28,6 +28,7 @@ struct RunOptions {
   };
   std::vector<StateAt> stateAt;
   bool logTimes = false;  // console lines start with the frame and game time
+  bool console = true;    // the log's lines go to stdout and stderr
   double seconds = 10.0;  // headless length, unless `frames` is set
   std::optional<uint64_t> frames;
   double dt = 1.0 / 60.0;  // real seconds per headless frame
@@ -42,6 +43,14 @@ struct RunOptions {
     if (dir == ".") return "..";
     return dir.parent_path();
   }
+};
+
+// What `orv direct` judges.
+struct DirectOptions {
+  std::vector<std::filesystem::path> scripts;  // empty: every walkthrough in data/input/
+  std::filesystem::path scenesDir;
+  std::filesystem::path jsonFile;  // empty: no report file
+  uint64_t seed = 1;
 };
 
 // ./data/scenes when run from a checkout, else the source tree's.

@@ -143,6 +143,23 @@ int run(int argc, char** argv) {
                    "Play N fixed steps of 1/60 s per drawn frame, faster than real time (tests)")
       ->check(CLI::Range(1, 600));
 
+  DirectOptions directOptions;
+  auto* direct = app.add_subcommand(
+      "direct",
+      "Play walkthroughs headless and judge every beat's shot at 16:9, 19.5:9 and 4:3 "
+      "(docs/levels.md, \"The director's pass\")");
+  direct
+      ->add_option("scripts", directOptions.scripts,
+                   "Walkthrough scripts (default: every level<N>_*_win/lose.txt in data/input/)")
+      ->check(CLI::ExistingFile);
+  direct
+      ->add_option("--scenes", directOptions.scenesDir,
+                   "Scenes folder (default: ./data/scenes if present, else the source tree's)")
+      ->check(CLI::ExistingDirectory);
+  direct->add_option("--seed", directOptions.seed, "Seed of the random source");
+  direct->add_option("--json", directOptions.jsonFile,
+                     "Also write the findings as a JSON report to this file");
+
   std::vector<std::string> paths;
   auto* validate = app.add_subcommand("validate", "Check scene files without running them");
   validate->add_option("paths", paths, "Scene files or folders (default: the scenes folder)");
@@ -160,11 +177,11 @@ int run(int argc, char** argv) {
 
   // Named here: the parser would only say that a command is missing.
   const std::string first = argc > 1 ? argv[1] : "";
-  if (!first.empty() && first[0] != '-' && first != "run" && first != "play" &&
+  if (!first.empty() && first[0] != '-' && first != "run" && first != "play" && first != "direct" &&
       first != "validate" && first != "types" && first != "schema") {
     std::fprintf(stderr,
-                 "orv: unknown command \"%s\" (commands: run, play, validate, types, schema; see "
-                 "orv --help)\n",
+                 "orv: unknown command \"%s\" (commands: run, play, direct, validate, types, "
+                 "schema; see orv --help)\n",
                  argv[1]);
     return kExitUsage;
   }
@@ -215,6 +232,11 @@ int run(int argc, char** argv) {
       }
     }
     return runWindow(playOptions, window);
+  }
+  if (direct->parsed()) {
+    if (directOptions.scenesDir.empty()) directOptions.scenesDir = defaultScenesDir();
+    directOptions.scenesDir = directOptions.scenesDir.lexically_normal();
+    return runDirect(directOptions);
   }
   if (types->parsed()) return runTypes(typesJson);
   if (schema->parsed()) return runSchema();

@@ -11,6 +11,9 @@ struct DialogueClass {
   std::string dialogueText;  // may carry rich-text markup
   std::string action;        // animation action of the speaker; empty for none
   engine::SceneEvent OnDialogueTrigger;
+  // Said by someone out of the shot (a voice from off, a call): the director's
+  // pass then does not look for the speaker on screen.
+  bool offScreen = false;
 
   static void fields(engine::RecordFields<DialogueClass>& f);
 };

@@ -36,6 +36,12 @@ class DialogueManager : public engine::SceneSingleton<DialogueManager> {
   // The running dialogue, for tests and the state dump.
   int32_t lineCount() const { return totalDialogueCount; }
   int32_t lineIndex() const { return triggeredDialoguesCount; }
+  // The line being shown; null before the first dialogue and after the end.
+  const DialogueClass* currentLine() const {
+    const auto i = static_cast<size_t>(triggeredDialoguesCount);
+    return triggeredDialoguesCount >= 0 && i < dupDialogues.size() ? dupDialogues[i].get()
+                                                                   : nullptr;
+  }
 
  private:
   friend struct engine::Reflection<DialogueManager>;

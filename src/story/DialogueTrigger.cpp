@@ -8,7 +8,8 @@
 void DialogueClass::fields(engine::RecordFields<DialogueClass>& f) {
   f.field("dialogueText", &DialogueClass::dialogueText)
       .field("action", &DialogueClass::action)
-      .field("OnDialogueTrigger", &DialogueClass::OnDialogueTrigger);
+      .field("OnDialogueTrigger", &DialogueClass::OnDialogueTrigger)
+      .field("offScreen", &DialogueClass::offScreen);
 }
 
 void DialogueTrigger::_TriggerDialogue() {

@@ -49,6 +49,10 @@ bool related(const SceneObject* a, const SceneObject* b) {
 
 }  // namespace
 
+bool hudShows(const HudNode& node, glm::vec2 canvas) {
+  return shows(node, canvas);
+}
+
 std::vector<HudOverlap> hudOverlaps(const HudLayout& layout) {
   // A drawn backdrop (a panel's dimmer) starts a layer: what is drawn over it
   // is in play, what lies under it is set aside, so only elements of one

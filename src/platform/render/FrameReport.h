@@ -25,6 +25,8 @@ struct HudOverlap {
 // Elements that count: visible, drawing a background, an image or a text,
 // and not a full-screen backdrop (a panel's dimmer, a menu background).
 std::vector<HudOverlap> hudOverlaps(const HudLayout& layout);
+// Whether an element counts as shown in the sense above.
+bool hudShows(const HudNode& node, glm::vec2 canvas);
 
 // A solid collider the point is inside, or null.
 const Collider* colliderAround(const Engine& engine, glm::vec3 point);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "direct/Judge.h"
+#include "platform/Ref.h"
+#include "platform/camera/VirtualCamera.h"
+#include "platform/render/SceneDraw.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace direct {
+
+struct JudgedBeat {
+  Beat beat;
+  std::vector<Finding> findings;
+};
+
+// Watches a run and judges its beats: each dialogue line, subtitle and hint
+// (from the log), each focus shot, countdown, mini-game start and end and the
+// complete and fail panels (from the scene's state), and a sample a second of
+// free play. A beat is judged once the camera has settled on its shot (its
+// blend is over), at most `kSettle` seconds after it came, or at once when
+// the next beat of its kind replaces it.
+class Director {
+ public:
+  static constexpr double kSettle = 2.5;
+  static constexpr double kPlaySample = 1.0;
+
+  explicit Director(engine::Engine& engine);
+  ~Director();
+  Director(const Director&) = delete;
+  Director& operator=(const Director&) = delete;
+
+  // Once after every step of the engine.
+  void afterStep();
+  // At the end of the run: judges the beats still waiting.
+  void finish();
+
+  const std::vector<JudgedBeat>& judged() const { return judged_; }
+
+ private:
+  struct Lines;
+  struct Pending {
+    Beat beat;
+    double due = 0;
+    // The placed shot the camera was on or blending to when the beat came.
+    engine::Ref<engine::VirtualCamera> staged;
+  };
+  void begin(Beat beat);
+  void judgeNow(Pending& p);
+  void poll(double now);
+  bool inPlay() const;
+
+  engine::Engine& engine_;
+  std::shared_ptr<Lines> lines_;
+  engine::SceneFrame frame_;
+  std::vector<Pending> pending_;
+  std::vector<JudgedBeat> judged_;
+  std::vector<std::pair<const void*, bool>> seen_;  // polled states, by what they belong to
+  double nextSample_ = kPlaySample;
+};
+
+}  // namespace direct

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace direct {
+
+class ScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What a walkthrough's first header line says (docs/levels.md):
+//   # walkthrough: level=<N> seconds=<S> outcome=complete|fail
+struct WalkthroughHeader {
+  std::filesystem::path file;
+  int level = -1;
+  double seconds = 0;
+  bool complete = true;
+};
+
+// Throws ScriptError naming the file and the line when the header is
+// missing or wrong.
+WalkthroughHeader readHeader(const std::filesystem::path& file);
+
+// The walkthroughs of a folder, level<N>_<word>_win.txt and _lose.txt,
+// sorted by level, then name.
+std::vector<std::filesystem::path> walkthroughsIn(const std::filesystem::path& dir);
+
+}  // namespace direct

@@ -1,0 +1,233 @@
+// The director's judgements, each on a small scene where it must fire and
+// one where it must not.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "direct/Judge.h"
+#include "platform/camera/Camera.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+using direct::Beat;
+using direct::BeatKind;
+using direct::Fault;
+
+std::string camera(float x, float y, float z, float pitch = 0, float yaw = 0,
+                   const char* lens = "") {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                R"({"name": "Cam", "tag": "MainCamera", "position": [%g, %g, %g],
+                    "rotation": [%g, %g, 0], "components": [{"type": "Camera"%s}]},)",
+                x, y, z, pitch, yaw, lens);
+  return text;
+}
+
+std::string person(const char* name, float x, float y, float z, const char* extra = "") {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                R"({"name": "%s", "tag": "%s", "position": [%g, %g, %g], "rotation": [0, 180, 0],
+                    "components": [{"type": "Animator", "layers": [{"name": "Base",
+                    "states": [{"name": "Idle"}]}]}%s]},)",
+                name, std::string(name) == "Player" ? "Player" : "Untagged", x, y, z, extra);
+  return text;
+}
+
+std::string box(const char* name, float x, float y, float z, float sx, float sy, float sz,
+                const char* shape = "box") {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                R"({"name": "%s", "position": [%g, %g, %g], "components": [{"type": "Shape",
+                    "shape": "%s", "size": [%g, %g, %g], "color": [0.5, 0.5, 0.5, 1]}]},)",
+                name, x, y, z, shape, sx, sy, sz);
+  return text;
+}
+
+const std::string kGround =
+    R"({"name": "Ground", "components": [{"type": "Shape", "shape": "plane",
+        "size": [600, 0, 600], "color": [0.35, 0.55, 0.3, 1]}]})";
+const std::string kFramed = camera(0, 1.6f, -4) + person("Lena", 0, 0, 0);
+
+// A HUD of two panels, `b` placed by its offset from the middle.
+std::string hud(float bx) {
+  char text[512];
+  std::snprintf(text, sizeof text, R"(
+    {"name": "A", "components": [{"type": "UIElement", "anchorMin": [0.5, 0.5],
+      "anchorMax": [0.5, 0.5], "size": [300, 200], "color": [0, 0, 0, 0.8]}]},
+    {"name": "B", "components": [{"type": "UIElement", "anchorMin": [0.5, 0.5],
+      "anchorMax": [0.5, 0.5], "offset": [%g, 0], "size": [300, 200],
+      "color": [0, 0, 0, 0.8]}]},)",
+                bx);
+  return text;
+}
+
+// A gameplay HUD whose hint is up, with the complete panel up or not.
+std::string hintHud(bool complete) {
+  std::string refs;
+  for (const char* field :
+       {"cineFocusUI", "moveJoystick", "runButton", "trackPad", "lookJoystick", "carControls",
+        "loadingPanel", "pausePanel", "failPanel", "rewardNotAvailableDialogue"})
+    refs += std::string(", \"") + field + "\": \"Spare\"";
+  return std::string(R"(
+    {"name": "Hint", "components": [{"type": "UIElement", "anchorMin": [0.5, 0.9],
+      "anchorMax": [0.5, 0.9], "size": [600, 100], "color": [0, 0, 0, 0.7]},
+      {"type": "Text", "text": "Walk to the line"}]},
+    {"name": "Complete", "active": )") +
+         (complete ? "true" : "false") + R"(, "components": [{"type": "UIElement",
+      "anchorMin": [0.3, 0.2], "anchorMax": [0.7, 0.6], "color": [0, 0, 0, 1]}]},
+    {"name": "Spare", "active": false, "components": [{"type": "CanvasGroup"},
+      {"type": "Button"}]},
+    {"name": "UI", "components": [{"type": "UI_Manager", "PlayerControls": "Spare:CanvasGroup",
+      "actionButton": "Spare:Button", "hintPanel": "Hint", "hintText": "Hint:Text",
+      "completePanel": "Complete")" +
+         refs + "}]},";
+}
+
+struct Case {
+  const char* name;
+  std::string objects;  // the scene besides the ground (given unless `ground` is false)
+  BeatKind kind;
+  const char* subject;  // the beat's subject, by path
+  Fault fault;
+  const char* message;  // a part of the finding; null: this fault must not be found
+  bool offScreen = false;
+  bool ground = true;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Judgements : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Judgements, FireWhereTheShotIsWrongOnly) {
+  const Case& c = GetParam();
+  testing_support::TestEngine e;
+  std::string objects = c.objects + (c.ground ? kGround : std::string("{\"name\": \"Nothing\"}"));
+  e.load("{\"objects\": [" + objects + "]}");
+  e.frame();
+  engine::SceneFrame frame;
+  engine::gatherScene(*e, frame, false);
+  Beat beat;
+  beat.kind = c.kind;
+  beat.subject = c.subject ? &e.find(c.subject) : nullptr;
+  beat.offScreen = c.offScreen;
+  const auto view = direct::stagedView(*e, nullptr);
+  ASSERT_TRUE(view);
+  const auto findings = direct::judge(*e, frame, &*view, beat);
+  std::string all;
+  for (const auto& f : findings)
+    all += std::string(direct::faultName(f.fault)) + ": " + f.message + "\n";
+  const auto found = std::find_if(findings.begin(), findings.end(), [&](const direct::Finding& f) {
+    return f.fault == c.fault && (!c.message || f.message.find(c.message) != std::string::npos);
+  });
+  if (c.message)
+    EXPECT_NE(found, findings.end()) << "expected \"" << c.message << "\", found:\n" << all;
+  else
+    EXPECT_EQ(found, findings.end()) << "found:\n" << all;
+}
+
+const Case kCases[] = {
+    // A line's speaker.
+    {"SpeakerFramed", kFramed, BeatKind::Dialogue, "Lena", Fault::Speaker, nullptr},
+    {"SpeakerBehindTheCamera", camera(0, 1.6f, -4, 0, 180) + person("Lena", 0, 0, 0),
+     BeatKind::Dialogue, "Lena", Fault::Speaker, "speaker off screen"},
+    {"LineSaidOffScreen", camera(0, 1.6f, -4, 0, 180) + person("Lena", 0, 0, 0), BeatKind::Dialogue,
+     "Lena", Fault::Speaker, nullptr, true},
+    {"SpeakerBehindAPole", kFramed + box("Pole", 0, 2, -2, 0.4f, 4, 0.4f), BeatKind::Dialogue,
+     "Lena", Fault::Speaker, "speaker's head hidden by Pole"},
+    {"SpeakerAtTheEdge", camera(0, 1.6f, -4) + person("Lena", -3.0f, 0, 0), BeatKind::Dialogue,
+     "Lena", Fault::Speaker, "speaker's head cut by the screen's edge"},
+    {"SpeakerUnderTheHud", kFramed + R"({"name": "Panel", "components": [{"type": "UIElement",
+       "anchorMin": [0.2, 0.5], "anchorMax": [0.8, 0.9], "color": [0, 0, 0, 0.8]}]},)",
+     BeatKind::Dialogue, "Lena", Fault::Speaker, "speaker's head under HUD Panel"},
+    // The player in play.
+    {"PlayerFramed", camera(0, 1.6f, -4) + person("Player", 0, 0, 0), BeatKind::Play, nullptr,
+     Fault::Player, nullptr},
+    {"PlayerBehindAWall",
+     camera(0, 1.6f, -4) + person("Player", 0, 0, 0) + box("Wall", 0, 1.5f, -2, 3, 3, 0.2f),
+     BeatKind::Play, nullptr, Fault::Player, "player hidden by Wall"},
+    {"PlayerCutAtTheWaist", camera(0, 2.2f, -1.5f, 10) + person("Player", 0, 0, 0), BeatKind::Play,
+     nullptr, Fault::Player, "player cut by the screen's edge"},
+    // A focus shot's target.
+    {"FocusTargetFramed", kFramed + box("Target", 0, 0.5f, 0, 1, 1, 1), BeatKind::Focus, "Target",
+     Fault::Focus, nullptr},
+    {"FocusTargetHalfOut", kFramed + box("Target", 3.6f, 0.5f, 0, 1, 1, 1), BeatKind::Focus,
+     "Target", Fault::Focus, "focus target Target cut by the screen's edge"},
+    {"FocusTargetBehind", kFramed + box("Target", 0, 0.5f, -8, 1, 1, 1), BeatKind::Focus, "Target",
+     Fault::Focus, "focus target Target off screen"},
+    // The camera in something.
+    {"CameraInACanopy", kFramed + box("Canopy", 0, 1.6f, -4, 3, 3, 3, "sphere"), BeatKind::Dialogue,
+     "Lena", Fault::CameraIn, "camera inside Canopy"},
+    {"CameraInAThinPole", kFramed + box("Pole", 0, 2, -4, 0.1f, 4, 0.1f, "capsule"),
+     BeatKind::Dialogue, "Lena", Fault::CameraIn, nullptr},
+    {"CameraAgainstAWall", kFramed + box("Wall", 0, 1.5f, -3.7f, 3, 3, 0.2f), BeatKind::Dialogue,
+     "Lena", Fault::CameraIn, "camera against Wall"},
+    // Bare ground.
+    {"LookingAtTheGround", camera(0, 1.6f, -4, 70) + person("Lena", 0, 0, 9), BeatKind::Dialogue,
+     "Lena", Fault::EmptyView, "mostly ground and sky"},
+    {"GroundWithTheSpeaker", kFramed, BeatKind::Dialogue, "Lena", Fault::EmptyView, nullptr},
+    // The HUD.
+    {"HudApart", kFramed + hud(400), BeatKind::Play, nullptr, Fault::HudOverlap, nullptr},
+    {"HudOnEachOther", kFramed + hud(150), BeatKind::Play, nullptr, Fault::HudOverlap,
+     "HUD A overlaps HUD B"},
+    {"SignUnderTheHud",
+     camera(0, 1.6f, -4) + R"({"name": "Sign", "position": [0, 1.6, 0], "components": [
+       {"type": "WorldText", "text": "GAMES", "fontSize": 0.5}]},)" +
+         hud(400),
+     BeatKind::Play, nullptr, Fault::WorldText, "world text \"GAMES\" under HUD A"},
+    {"SignInTheClear",
+     camera(0, 1.6f, -4) + R"({"name": "Sign", "position": [0, 3.5, 0], "components": [
+       {"type": "WorldText", "text": "GAMES", "fontSize": 0.5}]},)" +
+         hud(400),
+     BeatKind::Play, nullptr, Fault::WorldText, nullptr},
+    // A hint left up.
+    {"HintInPlay", kFramed + hintHud(false), BeatKind::Play, nullptr, Fault::HintUnder, nullptr},
+    {"HintUnderTheCompletePanel", kFramed + hintHud(true), BeatKind::Complete, nullptr,
+     Fault::HintUnder, "hint \"Walk to the line\" up under the complete panel"},
+    // The world's edge.
+    {"GroundToTheFog", kFramed, BeatKind::Dialogue, "Lena", Fault::WorldEdge, nullptr},
+    {"GroundEndsShort", kFramed + box("Yard", 0, 0, 0, 40, 0, 40, "plane"), BeatKind::Dialogue,
+     "Lena", Fault::WorldEdge, "the ground ends before the fog", false, false},
+    {"FarPlaneCutsTheGround",
+     camera(0, 1.6f, -4, 0, 0, R"(, "farClipPlane": 60)") + person("Lena", 0, 0, 0),
+     BeatKind::Dialogue, "Lena", Fault::WorldEdge, "the far plane at 60.0 m cuts the ground"},
+    // Standing on something.
+    {"Standing", kFramed, BeatKind::Dialogue, "Lena", Fault::Floating, nullptr},
+    {"Floating", camera(0, 1.6f, -4) + person("Lena", 0, 0.6f, 0), BeatKind::Dialogue, "Lena",
+     Fault::Floating, "Lena floats 0.6 m above the ground"},
+    {"Sunk", camera(0, 1.6f, -4) + person("Lena", 0, -0.5f, 0), BeatKind::Dialogue, "Lena",
+     Fault::Floating, "Lena sinks 0.5 m into the ground"},
+    {"OnABench",
+     camera(0, 1.6f, -4) + person("Lena", 0, 0.5f, 0) + box("Bench", 0, 0.25f, 0, 1, 0.5f, 1),
+     BeatKind::Dialogue, "Lena", Fault::Floating, nullptr},
+    // At night.
+    {"FaceInTheLamplight",
+     camera(0, 1.6f, -4) + person("Lena", 0, 0, 0, R"(, {"type": "Appearance",
+       "skin": [0.85, 0.7, 0.55]})") +
+         R"({"name": "Night", "components": [{"type": "Lighting", "priority": 5,
+       "lampsOn": true, "skyTop": [0.02, 0.02, 0.05], "skyHorizon": [0.03, 0.03, 0.06],
+       "ambient": [0.5, 0.5, 0.55], "sunIntensity": 0.5}]},)",
+     BeatKind::Dialogue, "Lena", Fault::Contrast, nullptr},
+    {"FaceLostInTheDark",
+     camera(0, 1.6f, -4) + person("Lena", 0, 0, 0, R"(, {"type": "Appearance",
+       "skin": [0.1, 0.1, 0.12], "hair": [0.05, 0.05, 0.06]})") +
+         R"({"name": "Night", "components": [{"type": "Lighting", "priority": 5,
+       "lampsOn": true, "skyTop": [0.05, 0.05, 0.08], "skyHorizon": [0.05, 0.05, 0.08],
+       "ambient": [0.15, 0.15, 0.2], "sunIntensity": 0.1}]},)",
+     BeatKind::Dialogue, "Lena", Fault::Contrast, "Lena's face does not read at night"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Director, Judgements, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DirectorLightness, RunsFromBlackToWhiteInEvenSteps) {
+  EXPECT_NEAR(direct::lightness({0, 0, 0}), 0.0f, 1e-4f);
+  EXPECT_NEAR(direct::lightness({1, 1, 1}), 100.0f, 0.1f);
+  // Middle grey on the screen is about half way, not a fifth of the way.
+  EXPECT_NEAR(direct::lightness({0.5f, 0.5f, 0.5f}), 53.4f, 0.5f);
+}
+
+}  // namespace
