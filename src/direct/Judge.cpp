@@ -337,41 +337,54 @@ glm::vec3 seen(const View& v, glm::vec3 dir, const Sight::Skip& skip) {
   return shade(v.frame.light, v.sight.item(hit->item), hit->normal, hit->distance);
 }
 
-// At night a face (or the player) must stand out from what is behind it.
-void judgeContrast(const View& v, const SceneObject& who, const std::string& role, Out& out) {
-  const auto head = headOf(v.frame, who);
-  if (!head || !v.inFrame(head->center, 1.0f)) return;
+// How light a part of someone looks (the brightest of nine points of it the
+// eye meets: hair over a head's top must not hide a lit face) and how light
+// what lies just beside it is (left, right and above). None when it is out
+// of the frame or hidden.
+std::optional<std::pair<float, float>> lightnessOf(const View& v, const SceneObject& who,
+                                                   const Spot& spot) {
+  if (!v.inFrame(spot.center, 1.0f)) return std::nullopt;
   const glm::vec3 right = v.shot.rotation * glm::vec3(1, 0, 0);
   const glm::vec3 up = v.shot.rotation * glm::vec3(0, 1, 0);
-  // The face: the brightest of nine points of the head the eye meets (hair
-  // over a head's top and back must not hide a face that is lit).
-  float face = 0;
-  int onFace = 0;
+  float part = 0;
+  int onPart = 0;
   for (int i = 0; i < 9; ++i) {
     const glm::vec3 o = right * (static_cast<float>(i % 3 - 1) * 0.6f) +
                         up * (static_cast<float>(i / 3 - 1) * 0.6f);
-    const glm::vec3 d = glm::normalize(head->center + o * head->radius - v.shot.eye);
+    const glm::vec3 d = glm::normalize(spot.center + o * spot.radius - v.shot.eye);
     const auto hit = v.sight.cast(v.shot.eye, d, v.shot.farPlane);
     if (!hit || !drawnFor(v.sight.item(hit->item), who)) continue;
-    face = std::max(
-        face, lightness(shade(v.frame.light, v.sight.item(hit->item), hit->normal, hit->distance)));
-    ++onFace;
+    part = std::max(part, lightness(shade(v.frame.light, v.sight.item(hit->item), hit->normal,
+                                          hit->distance)));
+    ++onPart;
   }
-  if (onFace < 3) return;  // hidden: the framing judgements say so
-  // Just beside the head, left, right and above: what the face is seen against.
+  if (onPart < 3) return std::nullopt;  // hidden: the framing judgements say so
   const auto notSelf = [&](const DrawItem& item) { return item.source == &who; };
-  float background = 0;
+  float behind = 0;
   for (const glm::vec3& o : {right, -right, up})
-    background += lightness(
-        seen(v, glm::normalize(head->center + o * head->radius * 1.8f - v.shot.eye), notSelf));
-  background /= 3.0f;
-  if (std::abs(face - background) < kNightLightness) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "%s's face does not read at night (lightness %.0f against %.0f behind it)",
-                  role.c_str(), face, background);
-    add(out, Fault::Contrast, text);
-  }
+    behind += lightness(
+        seen(v, glm::normalize(spot.center + o * spot.radius * 1.8f - v.shot.eye), notSelf));
+  return std::pair{part, behind / 3.0f};
+}
+
+// At night a speaking face, and the player's head or body, must stand out
+// from what lies behind them.
+void judgeContrast(const View& v, const SceneObject& who, const std::string& role, bool body,
+                   Out& out) {
+  std::vector<Spot> spots;
+  if (auto head = headOf(v.frame, who)) spots.push_back(*head);
+  if (body)
+    if (auto torso = jointBounds(v.frame, who, engine::Joint::Torso))
+      spots.push_back(spotOf(*torso));
+  std::optional<std::pair<float, float>> best;
+  for (const Spot& s : spots)
+    if (auto l = lightnessOf(v, who, s))
+      if (!best || std::abs(l->first - l->second) > std::abs(best->first - best->second)) best = l;
+  if (!best || std::abs(best->first - best->second) >= kNightLightness) return;
+  char text[160];
+  std::snprintf(text, sizeof text, "%s does not read at night (lightness %.0f against %.0f behind)",
+                role.c_str(), best->first, best->second);
+  add(out, Fault::Contrast, text);
 }
 
 // Of the screen's columns, how many show nothing (within the far plane)
@@ -392,6 +405,18 @@ int horizonMisses(const View& v, float dy) {
     if (!v.sight.cast(v.shot.eye, d, v.shot.farPlane)) ++misses;
   }
   return misses;
+}
+
+bool anyoneInFrame(const View& v) {
+  bool seen = false;
+  v.engine.forEachObject(
+      [&](SceneObject& o) {
+        if (seen || !isCharacter(o)) return;
+        if (auto head = jointBounds(v.frame, o, engine::Joint::Head))
+          seen = v.inFrame(spotOf(*head).center, 1.0f);
+      },
+      false);
+  return seen;
 }
 
 // The screen's samples: the ground and sky share, and whether the world's
@@ -451,7 +476,7 @@ void judgeView(const View& v, const Beat& beat, Out& out) {
   // Without one subject, anything standing up counts: an establishing shot
   // of a field with its people small is still about them.
   const float share = static_cast<float>(bare) / (kRows * kColumns);
-  if (beat.subject ? share >= kMostly && !subjectInFrame : share >= kNothing)
+  if (beat.subject ? share >= kMostly && !subjectInFrame : share >= kNothing && !anyoneInFrame(v))
     add(out, Fault::EmptyView, "view is mostly ground and sky");
 }
 
@@ -530,7 +555,8 @@ Rest restOf(const Sight& sight, const engine::ItemBounds& part, float from,
             const SceneObject& self) {
   const glm::vec3 start{(part.min.x + part.max.x) * 0.5f, from, (part.min.z + part.max.z) * 0.5f};
   const auto hit = sight.cast(start, {0, -1, 0}, from - part.min.y + 5.0f,
-                              [&](const DrawItem& item) { return item.source == &self; });
+                              // What it holds is no floor.
+                              [&](const DrawItem& item) { return drawnFor(item, self); });
   if (!hit) return {};
   return {true, part.min.y - hit->point.y};
 }
@@ -722,10 +748,10 @@ std::vector<Finding> judge(const engine::Engine& engine, const engine::SceneFram
       judgeView(v, beat, out);
       if (frame.light.lampsOn) {
         if (beat.kind == BeatKind::Dialogue && beat.subject && !beat.offScreen)
-          judgeContrast(v, *beat.subject, beat.subject->name(), out);
+          judgeContrast(v, *beat.subject, beat.subject->name() + "'s face", false, out);
         if (player && (beat.kind == BeatKind::Play || beat.subject == player))
           if (beat.subject != player || beat.kind != BeatKind::Dialogue)
-            judgeContrast(v, *player, "player", out);
+            judgeContrast(v, *player, "the player", true, out);
       }
       judgeGrounding(v, out);
       if (!beat.replaced) {
