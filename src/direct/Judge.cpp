@@ -18,6 +18,7 @@
 #include "platform/timeline/Timeline.h"
 #include "platform/ui/Text.h"
 #include "player/GameManager.h"
+#include "player/motion/IK_MakeChild.h"
 #include "story/DialogueManager.h"
 #include "story/TimelineEvents.h"
 
@@ -354,8 +355,8 @@ std::optional<std::pair<float, float>> lightnessOf(const View& v, const SceneObj
     const glm::vec3 d = glm::normalize(spot.center + o * spot.radius - v.shot.eye);
     const auto hit = v.sight.cast(v.shot.eye, d, v.shot.farPlane);
     if (!hit || !drawnFor(v.sight.item(hit->item), who)) continue;
-    part = std::max(part, lightness(shade(v.frame.light, v.sight.item(hit->item), hit->normal,
-                                          hit->distance)));
+    part = std::max(
+        part, lightness(shade(v.frame.light, v.sight.item(hit->item), hit->normal, hit->distance)));
     ++onPart;
   }
   if (onPart < 3) return std::nullopt;  // hidden: the framing judgements say so
@@ -561,6 +562,37 @@ Rest restOf(const Sight& sight, const engine::ItemBounds& part, float from,
   return {true, part.min.y - hit->point.y};
 }
 
+float gapBetween(const engine::ItemBounds& a, const engine::ItemBounds& b) {
+  const glm::vec3 d = glm::max(glm::max(a.min - b.max, b.min - a.max), glm::vec3(0.0f));
+  return glm::length(d);
+}
+
+// What a character holds (a prop it took, hung from it or from one of its
+// bones) is in one of its hands.
+void judgeHeld(const View& v, const SceneObject& who, Out& out) {
+  std::vector<engine::ItemBounds> hands;
+  for (engine::Joint j : {engine::Joint::LeftHand, engine::Joint::RightHand})
+    if (auto h = jointBounds(v.frame, who, j)) hands.push_back(*h);
+  if (hands.empty()) return;
+  const auto* game = v.engine.findObjectOfType<ORV::GameManager>();
+  v.engine.forEachObject(
+      [&](SceneObject& o) {
+        if (&o == &who || !o.isDescendantOf(&who) || !o.activeInHierarchy()) return;
+        const bool taken = o.getComponent<ORV::IK_MakeChild>() != nullptr;
+        const bool prop = game && std::any_of(game->playerProps.begin(), game->playerProps.end(),
+                                              [&](const auto& p) { return p.get() == &o; });
+        if (!taken && !prop) return;
+        const auto b = drawnBounds(v.frame, o);
+        if (!b || !v.inFrame((b->min + b->max) * 0.5f, 1.0f)) return;
+        float nearest = 1e9f;
+        for (const auto& h : hands) nearest = std::min(nearest, gapBetween(*b, h));
+        if (nearest > kRest)
+          add(out, Fault::Floating,
+              o.name() + " is not in " + who.name() + "'s hand (" + metres(nearest) + " off)");
+      },
+      false);
+}
+
 // Characters in the shot stand, sit or lie on something.
 void judgeGrounding(const View& v, Out& out) {
   std::vector<const SceneObject*> people;
@@ -572,6 +604,7 @@ void judgeGrounding(const View& v, Out& out) {
   for (const SceneObject* who : people) {
     const auto body = jointBounds(v.frame, *who, std::nullopt);
     if (!body || !v.inFrame((body->min + body->max) * 0.5f, 1.0f)) continue;
+    judgeHeld(v, *who, out);
     const auto hips = jointBounds(v.frame, *who, engine::Joint::Hips);
     const float from = hips ? hips->max.y + 0.3f : body->max.y;
     // What a body may rest on: feet standing, thighs or hips sitting, knees

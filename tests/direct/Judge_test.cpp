@@ -25,13 +25,15 @@ std::string camera(float x, float y, float z, float pitch = 0, float yaw = 0,
   return text;
 }
 
-std::string person(const char* name, float x, float y, float z, const char* extra = "") {
-  char text[512];
+std::string person(const char* name, float x, float y, float z, const char* extra = "",
+                   const char* children = "") {
+  char text[1024];
   std::snprintf(text, sizeof text,
                 R"({"name": "%s", "tag": "%s", "position": [%g, %g, %g], "rotation": [0, 180, 0],
                     "components": [{"type": "Animator", "layers": [{"name": "Base",
-                    "states": [{"name": "Idle"}]}]}%s]},)",
-                name, std::string(name) == "Player" ? "Player" : "Untagged", x, y, z, extra);
+                    "states": [{"name": "Idle"}]}]}%s]%s},)",
+                name, std::string(name) == "Player" ? "Player" : "Untagged", x, y, z, extra,
+                children);
   return text;
 }
 
@@ -138,6 +140,8 @@ const Case kCases[] = {
      "Lena", Fault::Speaker, nullptr, true},
     {"SpeakerBehindAPole", kFramed + box("Pole", 0, 2, -2, 0.4f, 4, 0.4f), BeatKind::Dialogue,
      "Lena", Fault::Speaker, "speaker's head hidden by Pole"},
+    {"SpeakerBehindThePlayer", kFramed + person("Player", 0, 0, -2.5f), BeatKind::Dialogue, "Lena",
+     Fault::Speaker, "speaker's head hidden by Player"},
     {"SpeakerAtTheEdge", camera(0, 1.6f, -4) + person("Lena", -3.0f, 0, 0), BeatKind::Dialogue,
      "Lena", Fault::Speaker, "speaker's head cut by the screen's edge"},
     {"SpeakerUnderTheHud", kFramed + R"({"name": "Panel", "components": [{"type": "UIElement",
@@ -200,6 +204,18 @@ const Case kCases[] = {
      Fault::Floating, "Lena floats 0.6 m above the ground"},
     {"Sunk", camera(0, 1.6f, -4) + person("Lena", 0, -0.5f, 0), BeatKind::Dialogue, "Lena",
      Fault::Floating, "Lena sinks 0.5 m into the ground"},
+    {"CupInTheHand",
+     camera(0, 1.6f, -4) +
+         person("Player", 0, 0, 0, R"(, {"type": "Appearance"})", R"(, "children": [
+       {"name": "Cup", "position": [0.3, 0.8, 0], "components": [{"type": "IK_MakeChild"},
+         {"type": "Shape", "size": [0.1, 0.15, 0.1], "color": [0.9, 0.8, 0.2, 1]}]}])"),
+     BeatKind::Play, nullptr, Fault::Floating, nullptr},
+    {"CupOverTheHead",
+     camera(0, 1.6f, -4) +
+         person("Player", 0, 0, 0, R"(, {"type": "Appearance"})", R"(, "children": [
+       {"name": "Cup", "position": [0, 2.4, 0], "components": [{"type": "IK_MakeChild"},
+         {"type": "Shape", "size": [0.2, 0.3, 0.2], "color": [0.9, 0.8, 0.2, 1]}]}])"),
+     BeatKind::Play, nullptr, Fault::Floating, "Cup is not in Player's hand"},
     {"OnABench",
      camera(0, 1.6f, -4) + person("Lena", 0, 0.5f, 0) + box("Bench", 0, 0.25f, 0, 1, 0.5f, 1),
      BeatKind::Dialogue, "Lena", Fault::Floating, nullptr},
