@@ -82,6 +82,15 @@ Spot spotOf(const engine::ItemBounds& b) {
   return {(b.min + b.max) * 0.5f, std::max(glm::length(b.max - b.min) * 0.5f * 0.6f, 0.02f)};
 }
 
+void grow(std::optional<engine::ItemBounds>& out, const engine::ItemBounds& b) {
+  if (!out) {
+    out = b;
+    return;
+  }
+  out->min = glm::min(out->min, b.min);
+  out->max = glm::max(out->max, b.max);
+}
+
 // The solids of a character's drawn figure on one joint, or all of them.
 std::optional<engine::ItemBounds> jointBounds(const engine::SceneFrame& frame,
                                               const SceneObject& character,
@@ -91,13 +100,7 @@ std::optional<engine::ItemBounds> jointBounds(const engine::SceneFrame& frame,
   std::optional<engine::ItemBounds> out;
   for (const engine::FigurePart& p : parts) {
     if (joint && p.joint != *joint) continue;
-    const engine::ItemBounds b = partBounds(p);
-    if (!out) {
-      out = b;
-    } else {
-      out->min = glm::min(out->min, b.min);
-      out->max = glm::max(out->max, b.max);
-    }
+    grow(out, partBounds(p));
   }
   return out;
 }
@@ -108,13 +111,7 @@ std::optional<engine::ItemBounds> drawnBounds(const engine::SceneFrame& frame,
   std::optional<engine::ItemBounds> out;
   for (const DrawItem& item : frame.items.items()) {
     if (!drawnFor(item, object) || item.color.a < kSeeThrough) continue;
-    const engine::ItemBounds b = engine::boundsOf(item);
-    if (!out) {
-      out = b;
-    } else {
-      out->min = glm::min(out->min, b.min);
-      out->max = glm::max(out->max, b.max);
-    }
+    grow(out, engine::boundsOf(item));
   }
   return out;
 }

@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "direct/Walkthrough.h"
 #include "support/OrvProcess.h"
 
 namespace walkthroughs {
@@ -139,19 +140,7 @@ Walkthrough load(const fs::path& file) {
 }
 
 std::vector<fs::path> discover(const fs::path& inputDir) {
-  static const std::regex name(R"(level(\d+)_.+_(win|lose)\.txt)");
-  std::vector<std::pair<int, fs::path>> found;
-  std::error_code ec;
-  for (auto it = fs::directory_iterator(inputDir, ec); !ec && it != fs::directory_iterator();
-       it.increment(ec)) {
-    std::smatch m;
-    const std::string base = it->path().filename().string();
-    if (std::regex_match(base, m, name)) found.emplace_back(std::stoi(m[1]), it->path());
-  }
-  std::sort(found.begin(), found.end());
-  std::vector<fs::path> out;
-  for (auto& [level, path] : found) out.push_back(path);
-  return out;
+  return direct::walkthroughsIn(inputDir);
 }
 
 std::vector<std::string> analyticsEvents(const fs::path& dataDir) {
