@@ -150,7 +150,11 @@ struct View {
   }
   // Of five sight lines to the spot, how many something else blocks, and
   // what blocks most of them.
-  int blocked(const Spot& spot, const SceneObject* self, std::string& by) const {
+  // `whole`: all that is drawn below `self` is its own (a car's body and
+  // wheels); else only its own solids (a character's held prop can hide
+  // its face).
+  int blocked(const Spot& spot, const SceneObject* self, std::string& by,
+              bool whole = false) const {
     const glm::vec3 right = shot.rotation * glm::vec3(1, 0, 0);
     const glm::vec3 up = shot.rotation * glm::vec3(0, 1, 0);
     const glm::vec3 offsets[] = {{0, 0, 0}, right, -right, up, -up};
@@ -162,7 +166,8 @@ struct View {
       const float dist = glm::length(d);
       if (dist < 1e-3f) continue;
       const auto hit = sight.cast(shot.eye, d / dist, dist, [&](const DrawItem& item) {
-        return (self && item.source == self) || (eyeInside && &item == &sight.item(*eyeInside));
+        return (self && (whole ? drawnFor(item, *self) : item.source == self)) ||
+               (eyeInside && &item == &sight.item(*eyeInside));
       });
       if (hit && hit->distance < dist - spot.radius * 0.6f && hit->distance > shot.nearPlane) {
         ++count;
@@ -255,7 +260,7 @@ void judgePlayer(const View& v, const SceneObject& player, const SceneObject* ca
     return;
   }
   std::string by;
-  if (v.blocked(spots.front(), self, by) >= kBlockedOf5)
+  if (v.blocked(spots.front(), self, by, self == car) >= kBlockedOf5)
     add(out, Fault::Player, "player hidden by " + by);
 }
 
