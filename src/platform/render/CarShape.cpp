@@ -103,20 +103,30 @@ void CarShape::solids(std::vector<FigurePart>& out, bool night) const {
       break;
   }
 
-  // Wheels: a tyre, a hub and a cross of spokes that shows them roll.
+  // Wheels stand out of the body's sides in dark wheel wells: a tyre, a
+  // light rim and two bars across the rim that show them roll. Everything
+  // stays inside the tyre's outline, so from afar it reads as a wheel.
+  const float wheelX = w / 2 - 0.08f;
   for (float sz : {-1.0f, 1.0f})
     for (float sx : {-1.0f, 1.0f}) {
-      glm::mat4 m = glm::translate(world, {sx * (w / 2 - 0.14f), r, sz * l * 0.32f});
+      const glm::vec3 hub{sx * wheelX, r, sz * l * 0.32f};
+      const glm::mat4 well = glm::rotate(glm::translate(world, {sx * (w / 2 + 0.004f), r, hub.z}),
+                                         glm::radians(90.0f), glm::vec3(0, 0, 1));
+      out.push_back({PartShape::Cylinder, glm::scale(well, {2.24f * r, 0.02f, 2.24f * r}), kTrim,
+                     Joint::Hips, false});
+      glm::mat4 m = glm::translate(world, hub);
       if (sz > 0) m = glm::rotate(m, glm::radians(steer), glm::vec3(0, 1, 0));
       m = glm::rotate(m, glm::radians(wheelTurn), glm::vec3(1, 0, 0));
       const glm::mat4 axle = glm::rotate(m, glm::radians(90.0f), glm::vec3(0, 0, 1));
-      out.push_back({PartShape::Cylinder, glm::scale(axle, {2 * r, 0.26f, 2 * r}), kTyre,
+      out.push_back({PartShape::Cylinder, glm::scale(axle, {2 * r, 0.24f, 2 * r}), kTyre,
                      Joint::Hips, false});
-      out.push_back({PartShape::Cylinder, glm::scale(axle, {1.1f * r, 0.28f, 1.1f * r}), kHub,
+      const glm::mat4 rim = glm::translate(axle, {0, -sx * 0.01f, 0});
+      out.push_back({PartShape::Cylinder, glm::scale(rim, {1.25f * r, 0.24f, 1.25f * r}), kHub,
                      Joint::Hips, false});
-      for (glm::vec3 spoke : {glm::vec3(0.03f, 1.6f * r, 0.09f), glm::vec3(0.03f, 0.09f, 1.6f * r)})
-        out.push_back({PartShape::Box, glm::scale(glm::translate(m, {sx * 0.145f, 0, 0}), spoke),
-                       kTrim, Joint::Hips, false});
+      const glm::vec3 face{sx * 0.125f, 0, 0};
+      for (glm::vec3 bar : {glm::vec3(0.02f, 1.15f * r, 0.07f), glm::vec3(0.02f, 0.07f, 1.15f * r)})
+        out.push_back({PartShape::Box, glm::scale(glm::translate(m, face), bar), kHub * 0.7f,
+                       Joint::Hips, false});
     }
 }
 

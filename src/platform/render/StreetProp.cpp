@@ -132,12 +132,17 @@ void StreetProp::addTo(DrawList& list, const LightSettings& light) const {
       pen.box({0, 1.2f, -0.2f}, {1.64f, 0.4f, 1.9f}, glass);
       pen.box({0, 1.2f, 0.86f}, {1.5f, 0.42f, 0.06f}, glass);
       pen.box({0, 1.2f, -1.26f}, {1.5f, 0.42f, 0.06f}, glass);
+      // Tyres with a light rim on their outer face, so a parked car's wheels
+      // read as wheels and not as dark blots.
       for (float x : {-0.9f, 0.9f})
-        for (float z : {-1.35f, 1.35f})
-          pen.mesh(
-              Mesh::Cylinder,
-              glm::scale(glm::rotate(at({x, 0.34f, z}), kPi / 2, {0, 0, 1}), {0.68f, 0.26f, 0.68f}),
-              rgb(0.08f, 0.08f, 0.09f));
+        for (float z : {-1.35f, 1.35f}) {
+          const glm::mat4 axle = glm::rotate(at({x, 0.34f, z}), kPi / 2, {0, 0, 1});
+          pen.mesh(Mesh::Cylinder, glm::scale(axle, {0.68f, 0.26f, 0.68f}),
+                   rgb(0.08f, 0.08f, 0.09f));
+          pen.mesh(Mesh::Cylinder,
+                   glm::scale(glm::translate(axle, {0, -x * 0.03f, 0}), {0.4f, 0.22f, 0.4f}),
+                   rgb(0.72f, 0.73f, 0.75f));
+        }
       for (float x : {-0.6f, 0.6f}) {
         pen.box({x, 0.72f, 2.06f}, {0.35f, 0.16f, 0.04f}, rgb(1.0f, 0.95f, 0.8f), night);
         pen.box({x, 0.72f, -2.06f}, {0.35f, 0.16f, 0.04f}, rgb(0.8f, 0.1f, 0.1f), night);
