@@ -25,7 +25,11 @@ class PlayerFigure : public ::testing::Test {
       {"name": "Cup", "position": [0.3, 1.2, 0.4]},
       {"name": "Case", "children": [{"name": "HandleL", "position": [-0.3, -0.15, 0.4]},
                                     {"name": "HandleR", "position": [0.3, -0.15, 0.4]}]},
-      {"name": "Fallguy", "position": [3, 0, 0], "components": [{"type": "Animator"}, {"type": "RagDoll"}]}
+      {"name": "Fallguy", "position": [3, 0, 0], "components": [{"type": "Animator"}, {"type": "RagDoll"}]},
+      {"name": "Tripper", "position": [-3, 0, 0], "components": [
+        {"type": "Animator", "layers": [{"name": "Action", "states": [
+          {"name": "Trip", "length": 0.8, "loop": false}]}]},
+        {"type": "RagDoll"}]}
     ]})",
            "OrvController");
     e.frame();
@@ -200,6 +204,20 @@ TEST_F(PlayerFigure, ActionsPoseItAndARagdollFalls) {
   frames(5 * 60);  // the ragdoll lets go within four seconds
   EXPECT_LT(joint(fallguy, Joint::Head).y, 0.4f);
   EXPECT_LT(joint(fallguy, Joint::Hips).y, 0.3f);
+}
+
+// One that tripped lies where the trip left it when the ragdoll lets go: it
+// does not get up to fall a second time.
+TEST_F(PlayerFigure, ARagdollAfterATripStaysDown) {
+  auto& tripper = e.find("Tripper");
+  frames(60);
+  float highest = 0.0f;
+  for (int i = 0; i < 5 * 60; ++i) {
+    frames(1);
+    highest = std::max(highest, joint(tripper, Joint::Head).y);
+  }
+  EXPECT_FALSE(tripper.getComponent<engine::Animator>()->enabled());
+  EXPECT_LT(highest, 0.5f);
 }
 
 }  // namespace

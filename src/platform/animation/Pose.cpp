@@ -503,6 +503,10 @@ float strideLength(float speed) {
   return std::clamp(0.9f + 0.32f * speed, 1.0f, 3.4f);
 }
 
+bool fallState(std::string_view state) {
+  return kindOf(lower(state)) == Kind::Fall;
+}
+
 float nominalSpeed(std::string_view state) {
   const std::string n = lower(state);
   if (kindOf(n) != Kind::Gait) return 0.0f;

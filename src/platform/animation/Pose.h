@@ -84,6 +84,10 @@ float strideLength(float speed);
 // The speed a state's name stands for when the character is not moving:
 // walk, jog, run and sprint states; 0 for others.
 float nominalSpeed(std::string_view state);
+
+// Whether a state named `state` is a fall (trip, faint, collapse...): a
+// character left in one lies on the ground.
+bool fallState(std::string_view state);
 // The largest nominal speed among the states the animator plays.
 float nominalSpeed(const Animator& animator);
 

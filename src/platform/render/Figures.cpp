@@ -84,9 +84,14 @@ void CharacterFigures::pose(const SceneObject& o, Posed& p, float dt) {
   if (animator.enabled()) {
     p.fallen = -1.0f;
     p.animated = animatorPose(animator, p.motion.motion());
+    p.fellFor = -1.0f;
+    for (const AnimatorLayer& l : animator.layers)
+      if (fallState(l.state)) p.fellFor = std::max(p.fellFor, l.time);
   } else if (o.findComponent("RagDoll")) {
-    // The pose it had when it let go, dropping to the ground.
-    if (p.fallen < 0.0f) p.fallen = 0.0f;
+    // The pose it had when it let go, dropping to the ground; a fall the
+    // animator was playing goes on from where it was, so one already on
+    // the ground stays there rather than getting up to fall again.
+    if (p.fallen < 0.0f) p.fallen = std::max(0.0f, p.fellFor);
     p.fallen += dt;
     p.pose = layer(p.animated, fallPose(p.fallen), std::min(1.0f, p.fallen / 0.3f));
   }

@@ -30,8 +30,9 @@ class CharacterFigures {
     glm::mat4 world{1.0f};  // figure space to world
     bool shown = true;
     MotionTracker motion;
-    float fallen = -1.0f;  // seconds on the way down; negative while standing
-    HandGrips grips;       // the hands closed round something
+    float fallen = -1.0f;   // seconds on the way down; negative while standing
+    float fellFor = -1.0f;  // seconds into a fall the animator last played; negative: none
+    HandGrips grips;        // the hands closed round something
     bool seen = false;
   };
 
