@@ -81,7 +81,9 @@ void UI_Manager::JoystickandRun(bool state) {
 
 void UI_Manager::Drive(bool state) {
   moveJoystick->setActive(!state);
-  lookJoystick->setActive(!state);
+  // Out of the car the camera control is the one chosen, not always the
+  // look joystick (which would stand beside the track pad).
+  lookJoystick->setActive(!state && useLookJoystick);
   runButton->setActive(!state);
   carControls->setActive(state);
 }

@@ -33,18 +33,25 @@ TEST(Hud, StartPicksTheCameraControlAndHidesTheActionButton) {
   }
 }
 
-TEST(Hud, DrivingSwapsTheControlsAndWalkingShowsTheLookJoystick) {
-  Hud h;
-  h.f.e.frame();
-  h.hud().Drive(true);
-  for (auto* walking : {"MoveJoystick", "LookJoystick", "RunButton"})
-    EXPECT_FALSE(h.active(std::string("HUD/PlayerControls/") + walking)) << walking;
-  EXPECT_TRUE(h.active("HUD/PlayerControls/CarControls"));
-  h.hud().Drive(false);
-  // Even without useLookJoystick: walking brings every walking control back.
-  for (auto* walking : {"MoveJoystick", "LookJoystick", "RunButton"})
-    EXPECT_TRUE(h.active(std::string("HUD/PlayerControls/") + walking)) << walking;
-  EXPECT_FALSE(h.active("HUD/PlayerControls/CarControls"));
+TEST(Hud, DrivingSwapsTheControlsAndWalkingBringsBackTheChosenCameraControl) {
+  for (bool look : {false, true}) {
+    SCOPED_TRACE(look);
+    Hud h;
+    h.hud().useLookJoystick = look;
+    h.f.e.frame();
+    h.hud().Drive(true);
+    for (auto* walking : {"MoveJoystick", "LookJoystick", "RunButton"})
+      EXPECT_FALSE(h.active(std::string("HUD/PlayerControls/") + walking)) << walking;
+    EXPECT_TRUE(h.active("HUD/PlayerControls/CarControls"));
+    h.hud().Drive(false);
+    for (auto* walking : {"MoveJoystick", "RunButton"})
+      EXPECT_TRUE(h.active(std::string("HUD/PlayerControls/") + walking)) << walking;
+    // The look joystick only where it was chosen: no second stick beside the
+    // track pad after a drive.
+    EXPECT_EQ(h.active("HUD/PlayerControls/LookJoystick"), look);
+    EXPECT_EQ(h.active("HUD/PlayerControls/TrackPad"), !look);
+    EXPECT_FALSE(h.active("HUD/PlayerControls/CarControls"));
+  }
 }
 
 TEST(Hud, HidingTheControlsAlsoLetsPressesThrough) {

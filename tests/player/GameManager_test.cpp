@@ -289,7 +289,9 @@ TEST(GameManagerScene, DriveSwitchesMeshCarCameraAndControlsBothWays) {
   EXPECT_EQ(shown(), (std::vector<bool>{false, true, true, false, false, false, true}));
   EXPECT_TRUE(gm->player->object().activeSelf()) << "the player object stays";
   gm->Drive(false);
-  EXPECT_EQ(shown(), (std::vector<bool>{true, false, false, true, true, true, false}));
+  // The look joystick only where the HUD uses it (the scene's HUD uses the
+  // track pad).
+  EXPECT_EQ(shown(), (std::vector<bool>{true, false, false, true, false, true, false}));
   EXPECT_FALSE(e.logged("missing reference"));
 }
 
