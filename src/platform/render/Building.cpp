@@ -270,12 +270,18 @@ void Building::addTo(DrawList& list, const LightSettings& light) const {
       break;
     }
     case BuildingKind::Tower: {
-      pen.box({0, h + 0.4f, 0}, {w * 0.5f, 0.8f, d * 0.5f}, top);
+      // The plant room and the mast keep to the back right corner, so the
+      // flat roof stays clear for what goes on up there (the games shoot
+      // their archery final on it).
+      const glm::vec3 corner{w * 0.5f - 1.0f, 0, d * 0.5f - 1.0f};
+      pen.box(corner + glm::vec3(0, h + 0.4f, 0), {1.4f, 0.8f, 1.4f}, top);
       pen.mesh(Mesh::Cylinder,
-               glm::scale(glm::translate(glm::mat4(1.0f), {0, h + 3.0f, 0}), {0.15f, 5.0f, 0.15f}),
+               glm::scale(glm::translate(glm::mat4(1.0f), corner + glm::vec3(0, h + 3.0f, 0)),
+                          {0.15f, 5.0f, 0.15f}),
                dark);
       pen.mesh(Mesh::Sphere,
-               glm::scale(glm::translate(glm::mat4(1.0f), {0, h + 5.6f, 0}), glm::vec3(0.35f)),
+               glm::scale(glm::translate(glm::mat4(1.0f), corner + glm::vec3(0, h + 5.6f, 0)),
+                          glm::vec3(0.35f)),
                opaque({1.0f, 0.15f, 0.1f}), night);
       break;
     }
