@@ -129,19 +129,22 @@ TEST(WindowMoments, TheRaceOnTheField) {
 }
 
 TEST(WindowMoments, TheSwimmingRaceAtThePool) {
-  playMoments(
-      6, "level6_swim_win.txt",
-      {// The announcer calls the lanes while the countdown runs.
-       Moment{"the swimmers on their marks",
-              24,
-              {{"Levels/Level6/Race/Assets/Sam", 0.1f}, {"Levels/Level6/Pool/Water", 0.2f}}},
-       // The race: three swimmers in their lanes.
-       Moment{"the race",
-              30,
-              {{"Levels/Level6/Pool/Water", 0.2f},
-               {"Levels/Level6/Race/Assets/Sam", 0.005f},
-               {"Levels/Level6/Pool/Kai", 0.005f},
-               {"Levels/Level6/Pool/Ines", 0.005f}}}});
+  playMoments(6, "level6_swim_win.txt",
+              {// The announcer calls the lanes while the countdown runs: the three
+               // on their marks, seen from the deck.
+               Moment{"the swimmers on their marks",
+                      24,
+                      {{"Levels/Level6/Race/Assets/Sam", 0.02f},
+                       {"Levels/Level6/Pool/Kai", 0.01f},
+                       {"Levels/Level6/Pool/Ines", 0.01f},
+                       {"Levels/Level6/Pool/Water", 0.2f}}},
+               // The race: three swimmers in their lanes.
+               Moment{"the race",
+                      30,
+                      {{"Levels/Level6/Pool/Water", 0.2f},
+                       {"Levels/Level6/Race/Assets/Sam", 0.005f},
+                       {"Levels/Level6/Pool/Kai", 0.005f},
+                       {"Levels/Level6/Pool/Ines", 0.005f}}}});
 }
 
 TEST(WindowMoments, TheNightClubFromTheDoorToTheDanceFloor) {

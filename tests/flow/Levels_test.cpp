@@ -238,6 +238,16 @@ TEST(Levels, Level5TestDriveThroughTheCheckpointsOntoTheLift) {
   EXPECT_FALSE(p.active("Levels/Level5/ParkedCar"));
   EXPECT_TRUE(p.active("HUD/PlayerControls/CarControls"));
 
+  // Nino flags the car down a few metres on: the kerb spot takes it in, and
+  // only his news raises the first checkpoint.
+  EXPECT_FALSE(p.active("Levels/Level5/Checkpoints/CP1"));
+  ASSERT_TRUE(p.goTo({2.2, 0, 10.8}, [&] { return !p.active("Levels/Level5/Nino/StopZone"); }));
+  ASSERT_TRUE(p.waitFor([&] { return p.says("Nino:"); }, 3.0));
+  EXPECT_LT(glm::distance(p.playerAt(), glm::vec3(2.2, 0, 7.6)), 0.3f)
+      << glm::to_string(p.playerAt());
+  EXPECT_FALSE(p.active("Levels/Level5/Checkpoints/CP1"));
+  ASSERT_TRUE(p.continueDialogue(3));
+
   // One checkpoint stands at a time; driving through it raises the next.
   struct Stop {
     glm::vec3 at;
@@ -268,10 +278,17 @@ TEST(Levels, Level5TestDriveThroughTheCheckpointsOntoTheLift) {
       << glm::to_string(p.playerAt());
   EXPECT_TRUE(p.active("Player/Body"));
   EXPECT_TRUE(p.active("HUD/PlayerControls/MoveJoystick"));
-  ASSERT_TRUE(p.continueDialogue(3));
+  EXPECT_FALSE(p.active("HUD/PlayerControls/LookJoystick")) << "the track pad, as before the drive";
+  ASSERT_TRUE(p.continueDialogue(4));
+  EXPECT_FALSE(p.completed());
+  // The search: the van's tail light on the forecourt, and Sam's two lines.
+  ASSERT_TRUE(p.goTo({40.2, 0, 3.6}, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
+  ASSERT_TRUE(p.pressAction());
+  EXPECT_FALSE(p.active("Levels/Level5/Garage/Shards/Glass"));
+  ASSERT_TRUE(p.waitFor([&] { return p.says("Sam:"); }, 1.0));
+  ASSERT_TRUE(p.continueDialogue(2));
   EXPECT_TRUE(p.completed());
   // The lift went up with Gus's first line.
-  p.e.run(1.0);
   EXPECT_NEAR(p.e.find("Levels/Level5/Garage/CarOnLift").position().y, 1.5f, 0.01f);
   EXPECT_TRUE(p.reported("Level_completed_mode_1_5"));
 }
@@ -339,19 +356,25 @@ TEST(Levels, Level6WaterForTheCoachThenTheSwimmingRace) {
   auto& sam = p.e.component<LapCounter>("Levels/Level6/Pool/Laps/Sam");
   auto& ines = p.e.component<LapCounter>("Levels/Level6/Pool/Laps/Ines");
   // Strokes a second apart, on whichever button is up.
-  for (int second = 0; second < 30 && !p.completed(); ++second) {
+  for (int second = 0; second < 30 && sam.laps() < 5; ++second) {
     ASSERT_TRUE(p.press(p.active("Levels/Level6/RaceUI/TapTap/Tap1")
                             ? "Levels/Level6/RaceUI/TapTap/Tap1"
                             : "Levels/Level6/RaceUI/TapTap/Tap2"));
-    p.waitFor([&] { return p.completed(); }, 1.0);
+    p.waitFor([&] { return sam.laps() == 5; }, 1.0);
   }
-  ASSERT_TRUE(p.completed());
   EXPECT_EQ(sam.laps(), 5);
+  // Mara's word on the deck ends the level.
+  EXPECT_FALSE(p.completed());
+  ASSERT_TRUE(p.waitFor([&] { return p.says("Mara:"); }, 2.0));
+  ASSERT_TRUE(p.continueDialogue(2));
+  ASSERT_TRUE(p.completed());
   EXPECT_LT(ines.laps(), 5);
   EXPECT_EQ(p.e.component<engine::Text>("Levels/Level6/RaceUI/Standings/Sam/Count").text, "Finish");
-  // Out of the water: Sam's body and the controls are back, the race is gone.
+  // Out of the water: Sam's body is back and the race is gone; the win's
+  // shot holds under the complete panel, without the walking controls.
   EXPECT_TRUE(p.active("Player/Body"));
-  EXPECT_EQ(p.e.component<engine::CanvasGroup>("HUD/PlayerControls").alpha, 1.0f);
+  EXPECT_TRUE(p.active("Levels/Level6/WinCam"));
+  EXPECT_EQ(p.e.component<engine::CanvasGroup>("HUD/PlayerControls").alpha, 0.0f);
   EXPECT_FALSE(p.active("Levels/Level6/Race"));
   EXPECT_FALSE(p.active("Levels/Level6/RaceUI"));
   EXPECT_EQ(p.e.component<engine::PathCart>("Levels/Level6/Pool/Ines").speed, 0.0f);
