@@ -1,12 +1,20 @@
 #include "minigames/Archery.h"
 
+#include "player/GameManager.h"
+
 void Archery::thrower(bool shooting) {
-  player->SetAction(shooting ? rules().shotAction : rules().aimAction);
+  const char* action = shooting ? rules().shotAction : rules().aimAction;
+  if (player) player->SetAction(action);
+  if (playerArcher) {
+    engine::SceneObject& sam = ORV::GameManager::Instance()->player->object();
+    if (auto* trigger = sam.getComponent<ActionTrigger>()) trigger->SetAction(action);
+  }
 }
 
 ENGINE_COMPONENT(Archery, "Archery") {
   using engine::Need;
-  t.field("player", &Archery::player, Need::Required)
+  t.field("player", &Archery::player)
+      .field("playerArcher", &Archery::playerArcher)
       .field("shootBtn", throwMember<Archery>(&ThrowGame::shootBtn), Need::Required)
       .field("arrowAsset", &Archery::arrowAsset, Need::Required)
       .field("root", throwMember<Archery>(&ThrowGame::root), Need::Required)

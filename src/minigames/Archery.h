@@ -8,6 +8,9 @@
 class Archery : public ThrowGame {
  public:
   engine::Ref<ActionTriggerAI> player;
+  // Sam shoots: the player's own character draws for the aim and looses at
+  // the shot, as `player` does for a character of the level's.
+  bool playerArcher = false;
   engine::Ref<engine::ParabolaFollower> arrowAsset;
   engine::Ref<engine::SceneObject> initArrowTransform;
   engine::Ref<engine::Tween> arrowTween;  // authored with the game, not driven by it

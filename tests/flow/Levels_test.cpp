@@ -452,10 +452,18 @@ TEST(Levels, Level7OutOfTimeFailsAndTryAgainStartsOver) {
   EXPECT_TRUE(p.active("Levels/Level7/Runner"));
 }
 
+// The action Sam's animator plays or is fading into.
+std::string samsAction(Play& p) {
+  const auto& layer = p.e.component<engine::Animator>("Player").layers[1];
+  return layer.next.empty() ? layer.state : layer.next;
+}
+
 // Up the tower: Mara's check-in opens the lift, the platform and the player
 // glide up together, the gate shuts behind on the roof, and the line starts
 // the final at the stand.
 void upToTheLine(Play& p) {
+  engine::SceneObject* bow = p.e->findObject("Levels/Level8/Range/SamBow");
+  ASSERT_NE(bow, nullptr);
   ASSERT_TRUE(p.waitFor([&] { return p.active("Levels/Level8/Foot/MaraZone"); }, 6.0));
   ASSERT_TRUE(p.goTo({-19.5, 0, -35.5}, [&] { return !p.active("Levels/Level8/Foot/MaraZone"); }));
   for (int line = 0; line < 3; ++line) {
@@ -469,14 +477,29 @@ void upToTheLine(Play& p) {
   p.e.run(1.0);
   EXPECT_NEAR(p.e.find("Levels/Level8/Lift").position().y, 10.0f, 0.3f);
   EXPECT_NEAR(p.playerAt().y, 10.0f, 0.4f) << "riding the platform";
-  ASSERT_TRUE(p.waitFor([&] { return p.active("Levels/Level8/Range/Line"); }, 4.0));
+  // On the roof, after the view: the rivals at the line, then the lookout;
+  // only then the shooting line.
+  ASSERT_TRUE(p.waitFor([&] { return p.active("Levels/Level8/Roof/KitZone"); }, 8.0));
   EXPECT_TRUE(p.active("Levels/Level8/Tower/Gate"));
   EXPECT_NEAR(p.playerAt().y, 20.0f, 0.1f) << "on the roof";
-  ASSERT_TRUE(p.goTo({-30, 20, -40.6}, [&] { return p.active("Levels/Level8/GameUI"); }));
+  ASSERT_TRUE(p.goTo({-30, 20, -40.2}, [&] { return p.says("Kit:"); }));
+  ASSERT_TRUE(p.continueDialogue(3));
+  EXPECT_FALSE(p.active("Levels/Level8/Range/Line"));
+  ASSERT_TRUE(
+      p.goTo({-26.5, 20, -44.8}, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
+  ASSERT_TRUE(p.pressAction());
+  EXPECT_TRUE(p.active("Levels/Level8/Roof/LookoutCam"));
+  ASSERT_TRUE(p.waitFor([&] { return p.active("Levels/Level8/Range/Line"); }, 5.0));
+  ASSERT_TRUE(p.goTo({-30, 20, -41}, [&] { return p.active("Levels/Level8/GameUI"); }));
   p.e.run(0.7);
   EXPECT_LT(glm::distance(p.playerAt(), glm::vec3(-30, 20, -40.6)), 0.1f)
       << glm::to_string(p.playerAt());
+  // The bow goes into Sam's left hand, and Start draws it.
+  EXPECT_EQ(bow->parent(),
+            p.e->findObject("Player/Rig/Hips/Spine/Chest/LeftUpperArm/LeftLowerArm/LeftHand"));
   ASSERT_TRUE(p.press("Levels/Level8/GameUI/StartPanel/Start"));
+  p.e.run(0.3);
+  EXPECT_EQ(samsAction(p), "ArcheryAim");
 }
 
 struct ArcheryCase {
@@ -496,9 +519,24 @@ TEST_P(Level8Final, ThreeShotsOnTheBullWinThreeOffItLose) {
   if (HasFatalFailure()) return;
   for (int shot = 0; shot < 3; ++shot) {
     // Each press runs a frame; a shot restarts the aim 3.5 s after its press.
-    p.e.run(c.aimFor - 1.0 / 60);
+    p.e.run(c.aimFor - 1.0 / 60 - (shot == 0 ? 0.3 : 0.0));
     ASSERT_TRUE(p.press("Levels/Level8/GameUI/Shoot")) << shot;
-    if (shot < 2) p.e.run(3.5 - 1.0 / 60);
+    // Sam looses; the rivals take their turns while the button is away.
+    p.e.run(0.1);
+    EXPECT_EQ(samsAction(p), "Idle");
+    EXPECT_FALSE(p.active("Levels/Level8/GameUI/Shoot"));
+    EXPECT_TRUE(p.active("Levels/Level8/GameUI/Waiting"));
+    if (shot < 2) {
+      p.e.run(3.4 - 1.0 / 60);
+      EXPECT_TRUE(p.active("Levels/Level8/Range/KitArrow"));
+      EXPECT_TRUE(p.active("Levels/Level8/Range/InesArrow"));
+      EXPECT_EQ(samsAction(p), "ArcheryAim");
+    }
+  }
+  if (c.wins) {
+    ASSERT_TRUE(p.waitFor([&] { return p.says("Ines:"); }, 3.0));
+    EXPECT_FALSE(p.completed());
+    ASSERT_TRUE(p.continueDialogue(2));
   }
   ASSERT_TRUE(p.waitFor([&] { return p.completed() || p.active("HUD/FailPanel"); }, 3.0));
   EXPECT_EQ(p.e.component<engine::Text>("Levels/Level8/GameUI/Hits").text, c.hitText);
