@@ -407,7 +407,8 @@ TEST(Levels, Level7CatchTheRunnerBeforeTheClockRunsOut) {
   EXPECT_EQ(p.e.component<engine::Text>("Levels/Level7/ClockUI").text, "Time left: <b>0:40</b>");
 
   ASSERT_TRUE(p.goTo({-6.5, 0, 9}, [&] { return p.active("Levels/Level7/Park/Phone"); }));
-  ASSERT_TRUE(p.goTo({-22, 0, -9}, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
+  ASSERT_TRUE(
+      p.goTo({-19.5, 0, -6.2}, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
   ASSERT_TRUE(p.pressAction());
   EXPECT_TRUE(p.active(kPhoneProp));
   EXPECT_FALSE(p.active("Levels/Level7/Park/Phone"));
@@ -423,10 +424,20 @@ TEST(Levels, Level7CatchTheRunnerBeforeTheClockRunsOut) {
   ASSERT_TRUE(p.waitFor(
       [&] { return !p.e.component<engine::Animator>("Levels/Level7/Runner").enabled(); }, 4.0))
       << "down for good";
-  for (int line = 0; line < 3; ++line) {
+  for (int line = 0; line < 4; ++line) {
     p.e.run(0.8);
     ASSERT_TRUE(p.press("Levels/Level7/DialogueManager/Panel/Continue")) << line;
   }
+  // The back of his van: the doors open on the delivery note, and Sam's two
+  // lines end the level.
+  EXPECT_FALSE(p.completed());
+  ASSERT_TRUE(
+      p.goTo({-21.2, 0, -35.2}, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
+  ASSERT_TRUE(p.pressAction());
+  EXPECT_TRUE(p.active("Levels/Level7/Van/OpenDoors/Note"));
+  EXPECT_FALSE(p.active("Levels/Level7/Van/Doors"));
+  ASSERT_TRUE(p.waitFor([&] { return p.says("Sam:"); }, 1.0));
+  ASSERT_TRUE(p.continueDialogue(2));
   ASSERT_TRUE(p.waitFor([&] { return p.completed(); }, 1.0));
   EXPECT_TRUE(p.reported("Level_completed_mode_1_7"));
   p.e.run(45.0);
