@@ -40,6 +40,7 @@ std::string playing(const Animator& animator, int layer) {
 void addShape(DrawList& list, const Shape& s, const glm::mat4& carried) {
   const glm::mat4 base = carried * s.placement();
   const SceneObject* o = &s.object();
+  const size_t first = list.size();
   switch (s.shape) {
     case ShapeKind::Box:
       list.add(Mesh::Box, glm::scale(base, s.size), s.color, o);
@@ -54,6 +55,11 @@ void addShape(DrawList& list, const Shape& s, const glm::mat4& carried) {
       list.capsule(base, s.size.x, s.size.y, s.color, o);
       break;
   }
+  if (s.glow)
+    for (size_t i = first; i < list.size(); ++i) {
+      list.items()[i].emissive = true;
+      list.items()[i].castsShadow = false;
+    }
 }
 
 // The twelve edges of a box given by its eight corners (bit 0: x, 1: y, 2: z).

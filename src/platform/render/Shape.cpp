@@ -15,6 +15,7 @@ ENGINE_COMPONENT(engine::Shape, "Shape") {
   t.field("shape", &Shape::shape)
       .field("size", &Shape::size)
       .field("center", &Shape::center)
-      .field("color", &Shape::color);
+      .field("color", &Shape::color)
+      .field("glow", &Shape::glow);
   t.op("SetAlpha", &Shape::SetAlpha);
 }

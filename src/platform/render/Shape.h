@@ -32,6 +32,7 @@ class Shape : public Component {
   glm::vec3 size{1.0f};
   glm::vec3 center{0.0f};
   glm::vec4 color{0.8f, 0.8f, 0.8f, 1.0f};
+  bool glow = false;  // lit by nothing, casting no shadow: a bulb, a neon tube
 
   void SetAlpha(float a) { color.a = a; }
 

@@ -104,6 +104,30 @@ TEST(SceneDraw, ShapesCharactersAndTheDebugOverlay) {
   }
 }
 
+// A glowing shape (a bulb, a neon tube) is lit by nothing and casts no
+// shadow, whatever its solid; a plain one is lit and casts one.
+TEST(SceneDraw, GlowingShapesAreLitByNothing) {
+  for (const char* kind : {"box", "sphere", "capsule", "plane"})
+    for (bool glow : {false, true}) {
+      SCOPED_TRACE(std::string(kind) + (glow ? " glowing" : " plain"));
+      TestEngine e;
+      e.load(std::string(
+                 R"({"objects": [{"name": "Lamp", "components": [{"type": "Shape", "shape": ")") +
+             kind + R"(", "glow": )" + (glow ? "true" : "false") + "}]}]}");
+      e.frame();
+      engine::SceneFrame frame;
+      engine::gatherScene(*e, frame, false);
+      size_t items = 0;
+      for (const engine::DrawItem& i : frame.items.items()) {
+        if (i.source != &e.find("Lamp")) continue;
+        ++items;
+        EXPECT_EQ(i.emissive, glow);
+        EXPECT_EQ(i.castsShadow, !glow);
+      }
+      EXPECT_GE(items, 1u);
+    }
+}
+
 TEST(Building, WallsAreSolidTheDoorLetsWalkersInAndWindowsLightAtNight) {
   TestEngine e;
   e.load(R"({"objects": [
