@@ -603,10 +603,17 @@ TEST(Levels, Level9PastTheDoormanToTheCupAndTheFinale) {
   auto& pointer = p.e->system<engine::PointerSystem>();
   EXPECT_FALSE(pointer.cursorVisible());
   EXPECT_FALSE(p.active("Levels/Level9/Night")) << "morning";
+  // Sam is in the film: the cadet by the stand while the player's body is
+  // put away, in the uniform the player wears after it.
+  EXPECT_TRUE(p.active("Levels/Level9/Finale/Cutscene/Assets/Cadet"));
+  EXPECT_FALSE(p.active("Player/Body"));
+  EXPECT_TRUE(p.e.find("Player/Body/Outfits/Uniform").activeSelf());
   ASSERT_TRUE(p.waitFor([&] { return p.completed(); }, 10.0));
   EXPECT_TRUE(pointer.cursorVisible());
   EXPECT_TRUE(p.active("Levels/Level9/Station/CupStand/LarkCup"));
-  EXPECT_LT(glm::distance(p.playerAt(), glm::vec3(0.2f, 0, 23.5f)), 0.05f) << "beside Reyes";
+  // Where the cadet stood, so no second Sam when the film ends.
+  EXPECT_LT(glm::distance(p.playerAt(), glm::vec3(2.4f, 0, 25.0f)), 0.05f) << "by the stand";
+  EXPECT_FALSE(p.active("Levels/Level9/Finale/Cutscene/Assets/Cadet"));
   EXPECT_TRUE(p.reported("Level_completed_mode_1_9"));
 }
 
