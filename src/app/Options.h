@@ -31,7 +31,11 @@ struct RunOptions {
   bool console = true;    // the log's lines go to stdout and stderr
   double seconds = 10.0;  // headless length, unless `frames` is set
   std::optional<uint64_t> frames;
-  double dt = 1.0 / 60.0;  // real seconds per headless frame
+  double dt = 1.0 / 60.0;  // real seconds per step of the game
+  // Frame times as a display of this rate gives them (0: one step a frame
+  // headless, the clock's in a window), uneven with `displayJitter`.
+  double displayHz = 0;
+  bool displayJitter = false;
   uint64_t seed = 1;
 
   // The game's content folder (ads config, input scripts): the parent of the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -47,6 +48,11 @@ struct PlayOptions {
   // drawn frame, so that a test plays a script faster than real time (and
   // on the same frames as `orv run`).
   int stepsPerFrame = 0;
+  // Above 0: the frames come at the times a display of this rate (uneven
+  // with jitter, from `seed`) would draw them, not the clock's.
+  double displayHz = 0;
+  bool displayJitter = false;
+  uint64_t seed = 1;
   // In the browser runPlay() returns once the first frame is set up, and the
   // page's animation callback runs the frames; this gets the exit code when
   // the run has ended.

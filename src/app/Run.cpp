@@ -8,6 +8,7 @@
 #include "platform/Engine.h"
 #include "platform/InputScript.h"
 #include "platform/StateDump.h"
+#include "platform/StepClock.h"
 
 namespace orv {
 
@@ -27,15 +28,30 @@ int runHeadless(const RunOptions& options) {
   if (auto code = session.open(options)) return *code;
   engine::Engine& e = session.engine();
   const uint64_t frames = frameCount(options);
-  uint64_t ran = 0;
+  // The steps run as the window's would under a display of that rate: the
+  // same steps whatever the rate, only drawn at other points between them.
+  const double hz = options.displayHz > 0 ? options.displayHz : 1.0 / options.dt;
+  engine::StepClock clock(options.dt);
+  engine::DisplayFrames display(hz, options.displayJitter, options.seed);
+  uint64_t ran = 0, drawn = 0;
   while (ran < frames && !session.stopRequested()) {
-    e.step(options.dt);
-    ++ran;
-    session.writeDueStates();
+    const int due = clock.frame(display.next());
+    ++drawn;
+    for (int i = 0; i < due && ran < frames && !session.stopRequested(); ++i) {
+      e.step(options.dt);
+      ++ran;
+      session.writeDueStates();
+    }
   }
-  char line[128];
-  std::snprintf(line, sizeof line, "run: %llu frames, %.3f s of real time",
-                static_cast<unsigned long long>(ran), e.time().realtime);
+  char line[192];
+  int n = std::snprintf(line, sizeof line, "run: %llu frames, %.3f s of real time",
+                        static_cast<unsigned long long>(ran), e.time().realtime);
+  if (options.displayHz > 0 || options.displayJitter)
+    std::snprintf(line + n, sizeof line - static_cast<size_t>(n),
+                  "; %llu drawn at %g Hz%s, %llu steps dropped by stalls",
+                  static_cast<unsigned long long>(drawn), hz,
+                  options.displayJitter ? " with jitter" : "",
+                  static_cast<unsigned long long>(clock.dropped()));
   return session.close(kExitOk, line);
 }
 
@@ -43,6 +59,9 @@ int runWindow([[maybe_unused]] const RunOptions& options,
               [[maybe_unused]] const PlayOptions& play) {
 #ifdef ORV_HAVE_FRONTEND
   PlayOptions opts = play;
+  opts.displayHz = options.displayHz;
+  opts.displayJitter = options.displayJitter;
+  opts.seed = options.seed;
   if (!opts.recordFile.empty())
     opts.recordHeader =
         "What a player did in `orv play`, frame by frame. Replay it headless from the\n"

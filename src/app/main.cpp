@@ -81,6 +81,12 @@ void addRunOptions(CLI::App& cmd, RunOptions& o, bool sceneRequired) {
                  "Folder of the stored settings (default: the user's data folder)");
   cmd.add_option("--input", o.inputFile, "Input script of timed input")->check(CLI::ExistingFile);
   cmd.add_option("--state", o.stateFile, "Write the final state as JSON to this file");
+  cmd.add_option("--display-hz", o.displayHz,
+                 "Feed the loop the frame times of a display of N Hz (the game still steps "
+                 "1/60 s at a time; the same run at any rate)")
+      ->check(CLI::Range(1.0, 1000.0));
+  cmd.add_flag("--display-jitter", o.displayJitter,
+               "Make those frame times uneven, with stalls now and then (seeded by --seed)");
 }
 
 void finishRunOptions(RunOptions& o) {
@@ -107,7 +113,7 @@ int run(int argc, char** argv) {
                                   "Length of the run in seconds of real time (default 10)");
   auto* frames = run->add_option("--frames", runOptions.frames, "Length of the run in frames");
   seconds->excludes(frames);
-  run->add_option("--dt", runOptions.dt, "Real seconds per frame (default 1/60)");
+  run->add_option("--dt", runOptions.dt, "Real seconds per step of the game (default 1/60)");
   run->add_flag("--log-times", runOptions.logTimes,
                 "Start every log line with the frame number and the game time: [120 2.000s]");
   std::vector<std::string> statesAt;

@@ -25,6 +25,7 @@
 #include "frontend/SdlAudio.h"
 #include "platform/Engine.h"
 #include "platform/StateDump.h"
+#include "platform/StepClock.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/Camera.h"
 #include "platform/input/InputRecorder.h"
@@ -35,6 +36,7 @@
 #include "platform/render/Png.h"
 #include "platform/render/SceneDraw.h"
 #include "platform/render/SoundBank.h"
+#include "platform/render/StepPoses.h"
 #include "platform/render/TouchControls.h"
 #include "platform/services/SimulatedAdNetwork.h"
 #include "platform/ui/Button.h"
@@ -45,10 +47,9 @@ namespace {
 
 using frontend::Gl;
 
-// A frame longer than this (a stall, a dragged window) is cut short, so the
-// game does not leap.
-constexpr double kMaxFrame = 0.1;
-constexpr double kScreenshotStep = 1.0 / 60.0;
+// Frames with screenshots come this far apart, whatever the machine, so the
+// shots are the same pictures every run.
+constexpr double kScreenshotFrame = engine::StepClock::kStep;
 constexpr double kMinFrame = 1.0 / 144.0;
 // Fast-forwarding still draws this long before each shot, so that what the
 // drawing keeps from frame to frame (a figure's gait) has settled.
@@ -307,7 +308,12 @@ class PlayLoop {
         // While recording, live input reaches the controls through the
         // recorder, inside the next frame, where its replay will apply it.
         recorder_(options.recordFile.empty() ? nullptr : &engine.system<engine::InputRecorder>()),
-        fixedStep_(scripted_ || recorder_ || options.stepsPerFrame > 0),
+        // A test's several steps a frame all run, however many that is.
+        clock_(engine::StepClock::kStep, options.stepsPerFrame > 0
+                                             ? options.stepsPerFrame
+                                             : engine::StepClock::kMaxStepsPerFrame),
+        display_(options.displayHz > 0 ? options.displayHz : 1.0 / kScreenshotFrame,
+                 options.displayJitter, options.seed),
         touch_(engine.system<engine::TouchControls>()),
         pointer_(engine.system<engine::PointerSystem>()),
         shots_(options.screenshots),
@@ -340,8 +346,34 @@ class PlayLoop {
     return true;
   }
 
-  // One frame: events, the steps, the drawing. False once the run is over.
+  // One frame: the input since the last one, the steps it is due, the
+  // drawing between the last two steps. False once the run is over.
   bool runFrame() {
+    bool quit = takeInput();
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double seconds = frameTime(now);
+    quit = runSteps(clock_.frame(seconds)) || quit;
+
+    if (options_.fastForward && scripted_ && nextShot_ < shots_.size() &&
+        engine_.time().realtime + kShotLeadIn < shots_[nextShot_].time) {
+      if (options_.stopRequested && options_.stopRequested()) quit = true;
+      return !quit;
+    }
+
+    draw(clock_.blend());
+    SDL_GL_SwapWindow(window_.get());
+    frameTimes_.add(static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks_);
+    pace(now, seconds);
+
+    if (scripted_ && nextShot_ == shots_.size()) quit = true;
+    if (options_.stopRequested && options_.stopRequested()) quit = true;
+    return !quit;
+  }
+
+  // Events and keys since the last frame, handed to the controls (or the
+  // recorder) at once: the frame's steps all see them, and the controls keep
+  // a tap that came and went before any step. True on a request to close.
+  bool takeInput() {
     bool quit = false;
     const glm::vec2 toPixels = window_.pixelScale();
     screen_ = engine::HudScreen::forWindow(window_.drawable());
@@ -423,40 +455,52 @@ class PlayLoop {
       recorder_ ? recorder_->queue(engine::keysLine(keys)) : touch_.setKeys(keys);
     }
 
-    const Uint64 now = SDL_GetPerformanceCounter();
-    double delta =
+    return quit;
+  }
+
+  // Seconds since the last frame: the clock's, or those of a display made up
+  // for a test or a screenshot run, so that its frames are the same each run.
+  double frameTime(Uint64 now) {
+    const double measured =
         static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
     last_ = now;
-    delta = fixedStep_ ? kScreenshotStep : std::clamp(delta, 0.0, kMaxFrame);
+    if (options_.stepsPerFrame > 0) return options_.stepsPerFrame * clock_.step();
+    if (options_.displayHz > 0 || options_.displayJitter) return display_.next();
+    if (scripted_) return kScreenshotFrame;
+    return measured;
+  }
 
-    // A test may play several fixed steps per drawn frame, to get through a
-    // script faster than real time; a quit ends the batch at once.
-    const int steps = std::max(1, options_.stepsPerFrame);
-    engine::Camera* camera = nullptr;
-    for (int i = 0; i < steps && !quit; ++i) {
-      camera = engine::Camera::main();
-      if (camera && screen_.pixels.y > 0) camera->aspect = screen_.pixels.x / screen_.pixels.y;
-      if (auto* overlay = ads_->overlay()) overlay->update(delta);
+  // The fixed steps a frame is due; a quit ends them at once. True on a quit.
+  bool runSteps(int due) {
+    const double step = clock_.step();
+    for (int i = 0; i < due; ++i) {
+      if (i > 0 && options_.stopRequested && options_.stopRequested()) return true;
+      if (engine::Camera* camera = engine::Camera::main(); camera && screen_.pixels.y > 0)
+        camera->aspect = screen_.pixels.x / screen_.pixels.y;
+      if (auto* overlay = ads_->overlay()) overlay->update(step);
       if (auto* mixer = sound_->mixer())
         mixer->setMasterGain(ads_->overlay() && ads_->overlay()->showing() ? 0.15f : 1.0f);
-
-      engine_.step(delta);
-      if (i + 1 < steps && options_.stopRequested && options_.stopRequested()) quit = true;
+      poses_.beforeStep();
+      engine_.step(step);
     }
+    return false;
+  }
 
-    if (options_.fastForward && scripted_ && nextShot_ < shots_.size() &&
-        engine_.time().realtime + kShotLeadIn < shots_[nextShot_].time) {
-      if (options_.stopRequested && options_.stopRequested()) quit = true;
-      return !quit;
-    }
-
-    camera = engine::Camera::main();
+  // The scene and the HUD as they stand `blend` of a step past the last step,
+  // and the screenshots that are due.
+  void draw(double blend) {
+    engine::Camera* camera = engine::Camera::main();
     if (camera && screen_.pixels.y > 0) camera->aspect = screen_.pixels.x / screen_.pixels.y;
     const glm::ivec2 pixels = window_.drawable();
     engine::gatherScene(engine_, frame_, debug_);
+    poses_.place(frame_.items, blend, camera ? &camera->object() : nullptr);
+    glm::vec3 eye;
+    glm::quat facing;
+    const bool between = camera && poses_.pose(camera->object(), blend, eye, facing);
+    if (between) camera->setDrawnPose(eye, facing);
     scene_.draw(frame_, camera, pixels);
     layout_.build(engine_, screen_.canvas);
-    frontend::DebugStats stats = clock_.recent();
+    frontend::DebugStats stats = frameTimes_.recent();
     stats.items = scene_.stats().items;
     hud_.draw(engine_, layout_, screen_, touch_, ads_->overlay(), camera, frame_,
               debug_ ? &stats : nullptr);
@@ -481,28 +525,26 @@ class PlayLoop {
         code_ = kExitBadData;
       }
     }
-    SDL_GL_SwapWindow(window_.get());
-    clock_.add(static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks_);
-    // Without vsync (some drivers, virtual displays) a frame would spin the
-    // processor; real-time play needs no more than this rate. The browser
-    // calls each frame when it is due.
-    if (!scripted_ && options_.stepsPerFrame <= 0 && !kBrowser) {
-      // A recorded session keeps to the real clock at its fixed step.
-      const double least = recorder_ ? kScreenshotStep : kMinFrame;
-      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) /
-                           static_cast<double>(SDL_GetPerformanceFrequency());
-      if (spent < least) SDL_Delay(static_cast<Uint32>((least - spent) * 1000.0));
-    }
+    if (between) camera->clearDrawnPose();
+  }
 
-    if (scripted_ && nextShot_ == shots_.size()) quit = true;
-    if (options_.stopRequested && options_.stopRequested()) quit = true;
-    return !quit;
+  // Without vsync (some drivers, virtual displays) a frame would spin the
+  // processor; real-time play needs no more than this rate, and a made-up
+  // display keeps to its own frame times. The browser calls each frame when
+  // it is due.
+  void pace(Uint64 start, double frameSeconds) {
+    if (scripted_ || options_.stepsPerFrame > 0 || kBrowser) return;
+    const bool madeUp = options_.displayHz > 0 || options_.displayJitter;
+    const double least = madeUp ? frameSeconds : kMinFrame;
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
+    if (spent < least) SDL_Delay(static_cast<Uint32>((least - spent) * 1000.0));
   }
 
   // The frame summary and the recording; lets go of the fingers and the GL
   // objects. The run's exit code.
   int finish() {
-    if (options_.reportFrames) engine_.log().info("play: " + clock_.summary());
+    if (options_.reportFrames) engine_.log().info("play: " + frameTimes_.summary());
     if (recorder_) {
       std::string error;
       if (!engine::writeFileAtomically(options_.recordFile,
@@ -534,7 +576,9 @@ class PlayLoop {
   const PlayOptions options_;
   const bool scripted_;
   engine::InputRecorder* const recorder_;
-  const bool fixedStep_;
+  engine::StepClock clock_;
+  engine::DisplayFrames display_;
+  engine::StepPoses poses_;
   engine::TouchControls& touch_;
   engine::PointerSystem& pointer_;
   std::vector<Screenshot> shots_;
@@ -552,7 +596,7 @@ class PlayLoop {
   Uint64 last_ = 0;
   bool debug_;
   engine::SceneFrame frame_;
-  FrameClock clock_;
+  FrameClock frameTimes_;
   const double ticks_ = static_cast<double>(SDL_GetPerformanceFrequency());
   glm::vec2 recordedCanvas_{0.0f};
   engine::KeyAxes liveKeys_;

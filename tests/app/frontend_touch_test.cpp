@@ -114,6 +114,59 @@ TEST_F(FrontendControls, RunIsHeldByTheRunButtonOrShift) {
   EXPECT_TRUE(input->run);
 }
 
+// A display faster than the steps (or a quick finger) can give a press and
+// its release before any step runs: the next step still sees it, once.
+TEST_F(FrontendControls, APressQuickerThanAStepCountsForOneStep) {
+  struct Case {
+    const char* name;
+    void (*press)(TouchControls&);
+    glm::vec2 move;
+    bool run;
+  } cases[] = {
+      {"stick",
+       [](TouchControls& c) {
+         c.fingerDown(1, {240, 400});
+         c.fingerUp(1, {240, 400});
+       },
+       {0, 1},
+       false},
+      {"run button",
+       [](TouchControls& c) {
+         c.fingerDown(1, {1760, 380});
+         c.fingerUp(1, {1760, 380});
+       },
+       {0, 0},
+       true},
+      {"keys",
+       [](TouchControls& c) {
+         c.setKeys({.left = true, .run = true});
+         c.setKeys({});
+       },
+       {-1, 0},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.press(*touch);
+    t.frame();
+    EXPECT_NEAR(input->move.x, c.move.x, 1e-3);
+    EXPECT_NEAR(input->move.y, c.move.y, 1e-3);
+    EXPECT_EQ(input->run, c.run);
+    t.frame();
+    EXPECT_EQ(input->move, glm::vec2(0.0f));
+    EXPECT_FALSE(input->run);
+  }
+}
+
+// A press that a step has seen ends with its release, as before.
+TEST_F(FrontendControls, AHeldPressEndsWithItsRelease) {
+  touch->setKeys({.forward = true});
+  t.frame();
+  touch->setKeys({});
+  t.frame();
+  EXPECT_EQ(input->move, glm::vec2(0.0f));
+}
+
 TEST_F(FrontendControls, TwoFingersWalkAndRunAtOnce) {
   touch->fingerDown(1, {240, 400});
   touch->fingerDown(2, {1760, 380});

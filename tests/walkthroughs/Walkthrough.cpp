@@ -1,6 +1,7 @@
 #include "walkthroughs/Walkthrough.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -161,20 +162,31 @@ std::optional<int> storedInt(const fs::path& dataDir, const std::string& key) {
   return j[key].get<int>();
 }
 
-Played play(const Walkthrough& w, const fs::path& dataDir) {
+std::string caseName(const fs::path& script) {
+  std::string name = script.stem().string();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+Played play(const Walkthrough& w, const fs::path& dataDir, const std::vector<std::string>& extra) {
   fs::create_directories(dataDir);
   std::ofstream(dataDir / "settings.json")
       << nlohmann::json{{"SelectedLevel", w.level}, {"UnlockedLevels", w.level + 1}}.dump();
-  return replay(w, dataDir);
+  return replay(w, dataDir, extra);
 }
 
-Played replay(const Walkthrough& w, const fs::path& dataDir) {
+Played replay(const Walkthrough& w, const fs::path& dataDir,
+              const std::vector<std::string>& extra) {
   const auto unlocked = storedInt(dataDir, "UnlockedLevels");
   std::ostringstream seconds;
   seconds << w.seconds;
-  const auto r = testing_support::runOrv(
-      {"run", "--scene", "Gameplay", "--scenes", ORV_SOURCE_DATA_DIR "/scenes", "--data-dir",
-       dataDir.string(), "--seconds", seconds.str(), "--input", w.file.string()});
+  std::vector<std::string> args = {
+      "run",          "--scene",        "Gameplay",  "--scenes",    ORV_SOURCE_DATA_DIR "/scenes",
+      "--data-dir",   dataDir.string(), "--seconds", seconds.str(), "--input",
+      w.file.string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  const auto r = testing_support::runOrv(args);
   Played p;
   p.unlockedBefore = unlocked;
   p.code = r.code;

@@ -39,6 +39,9 @@ Walkthrough load(const std::filesystem::path& file);
 
 // level<N>_<word>_win.txt and level<N>_<word>_lose.txt, sorted by level then name.
 std::vector<std::filesystem::path> discover(const std::filesystem::path& inputDir);
+// A script's name as a test's: its stem with every other character than a
+// letter or digit made "_".
+std::string caseName(const std::filesystem::path& script);
 
 // What a run left behind.
 struct Played {
@@ -51,10 +54,13 @@ struct Played {
 };
 
 // Runs `orv run` in `dataDir` with the level stored (and the next one
-// unlocked, as a player who reached it has it).
-Played play(const Walkthrough& w, const std::filesystem::path& dataDir);
+// unlocked, as a player who reached it has it); `extra` goes on its command
+// line.
+Played play(const Walkthrough& w, const std::filesystem::path& dataDir,
+            const std::vector<std::string>& extra = {});
 // The same on whatever `dataDir` holds already.
-Played replay(const Walkthrough& w, const std::filesystem::path& dataDir);
+Played replay(const Walkthrough& w, const std::filesystem::path& dataDir,
+              const std::vector<std::string>& extra = {});
 
 // The first thing the run got wrong, or nothing: the exit code, errors and
 // ignored input, the outcome event, the expectations in their order, and for

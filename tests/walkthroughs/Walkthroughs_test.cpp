@@ -42,12 +42,7 @@ TEST_P(LevelWalkthrough, PlaysAsItsHeaderSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, LevelWalkthrough, ::testing::ValuesIn(discover(kInput)),
-                         [](const auto& info) {
-                           std::string name = info.param.stem().string();
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+                         [](const auto& info) { return caseName(info.param); });
 
 // ---- the header -------------------------------------------------------------
 

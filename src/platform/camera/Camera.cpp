@@ -17,13 +17,13 @@ Camera* Camera::main() {
 }
 
 glm::vec3 Camera::position() const {
-  return object().position();
+  return drawn_ ? drawnPosition_ : object().position();
 }
 glm::quat Camera::rotation() const {
-  return object().rotation();
+  return drawn_ ? drawnRotation_ : object().rotation();
 }
 glm::vec3 Camera::forward() const {
-  return object().forward();
+  return drawn_ ? drawnRotation_ * glm::vec3(0, 0, 1) : object().forward();
 }
 
 void Camera::setPose(glm::vec3 worldPosition, glm::quat worldRotation) {

@@ -29,6 +29,16 @@ class Camera : public Component {
   glm::vec3 forward() const;
   void setPose(glm::vec3 worldPosition, glm::quat worldRotation);
 
+  // Where the frame being drawn shows the camera when that is not where its
+  // object stands (between two steps of the game). The window sets it around
+  // its drawing only, so the game's steps never see it.
+  void setDrawnPose(glm::vec3 worldPosition, glm::quat worldRotation) {
+    drawnPosition_ = worldPosition;
+    drawnRotation_ = worldRotation;
+    drawn_ = true;
+  }
+  void clearDrawnPose() { drawn_ = false; }
+
   // World to view space: the camera's right is view +X, its up +Y and its
   // forward (the object's +Z) view -Z, as the projection expects.
   glm::mat4 viewMatrix() const;
@@ -36,6 +46,11 @@ class Camera : public Component {
 
   void SetFieldOfView(float value) { fieldOfView = value; }
   void SetFarClipPlane(float value) { farClipPlane = value; }
+
+ private:
+  bool drawn_ = false;
+  glm::vec3 drawnPosition_{0.0f};
+  glm::quat drawnRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace engine

@@ -132,6 +132,8 @@ void TouchControls::fingerUp(int64_t id, glm::vec2 point) {
   fingerMove(id, point);
   const Finger f = *it;
   fingers_.erase(it);
+  const bool held = f.kind == Kind::Stick || f.kind == Kind::LookStick || f.kind == Kind::Hold;
+  if (held && !f.read) lifted_.push_back(f);
   if (f.kind == Kind::World && pointerFinger_ == id) {
     pointerFinger_.reset();
     engine_.system<PointerSystem>().release(point);
@@ -157,18 +159,27 @@ void TouchControls::releaseAll() {
     pointerFinger_.reset();
   }
   fingers_.clear();
+  lifted_.clear();
   keys_ = {};
+  keysSinceStep_ = {};
 }
 
 void TouchControls::beforeUpdate() {
   glm::vec2 move{0.0f};
   bool stick = false;
-  bool run = keys_.run;
+  const KeyAxes keys = keys_ | keysSinceStep_;
+  keysSinceStep_ = {};
+  bool run = keys.run;
   glm::vec2 look = pendingLook_;
   pendingLook_ = glm::vec2(0.0f);
   const float dt = static_cast<float>(engine_.time().unscaledDeltaTime);
-  for (const Finger& f : fingers_) {
-    if (!live(f)) continue;
+  for (Finger& f : fingers_) f.read = true;
+  auto eachHeld = [this](auto&& visit) {
+    for (const Finger& f : fingers_) visit(f);
+    for (const Finger& f : lifted_) visit(f);
+  };
+  eachHeld([&](const Finger& f) {
+    if (!live(f)) return;
     switch (f.kind) {
       case Kind::Stick:
         move = stickAxesAt(f.rect, f.point);
@@ -187,10 +198,11 @@ void TouchControls::beforeUpdate() {
       default:
         break;
     }
-  }
+  });
+  lifted_.clear();
   if (!stick) {
-    move.x += (keys_.right ? 1.0f : 0.0f) - (keys_.left ? 1.0f : 0.0f);
-    move.y += (keys_.forward ? 1.0f : 0.0f) - (keys_.back ? 1.0f : 0.0f);
+    move.x += (keys.right ? 1.0f : 0.0f) - (keys.left ? 1.0f : 0.0f);
+    move.y += (keys.forward ? 1.0f : 0.0f) - (keys.back ? 1.0f : 0.0f);
     move = glm::clamp(move, glm::vec2(-1.0f), glm::vec2(1.0f));
   }
   PlayerInput& input = engine_.system<PlayerInput>();

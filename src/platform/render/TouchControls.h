@@ -18,6 +18,10 @@ class SceneObject;
 struct KeyAxes {
   bool forward = false, back = false, left = false, right = false, run = false;
   bool operator==(const KeyAxes&) const = default;
+  // Held in either.
+  KeyAxes operator|(const KeyAxes& o) const {
+    return {forward || o.forward, back || o.back, left || o.left, right || o.right, run || o.run};
+  }
 };
 
 // Fingers on the HUD, the way a phone gives them: a finger lands on the
@@ -30,7 +34,9 @@ struct KeyAxes {
 // Points are canvas units from the bottom left; the canvas is the pointer's
 // screen (the window sets both). Before components update, the controls
 // write the player's input; they write an axis only when what the fingers
-// and keys hold changes, so an input script's move holds meanwhile.
+// and keys hold changes, so an input script's move holds meanwhile. A finger
+// or key that came and went between two steps (a tap quicker than a step,
+// or a frame drawn with no step) still counts as held for the next step.
 class TouchControls final : public EngineSystem {
  public:
   // Track pad: degrees of turn per canvas unit dragged.
@@ -53,7 +59,10 @@ class TouchControls final : public EngineSystem {
   void fingerUp(int64_t finger, glm::vec2 point);
   // Lifts every finger without clicking (the window lost focus).
   void releaseAll();
-  void setKeys(const KeyAxes& keys) { keys_ = keys; }
+  void setKeys(const KeyAxes& keys) {
+    keys_ = keys;
+    keysSinceStep_ = keysSinceStep_ | keys;
+  }
 
   // Tilt of a held stick, for drawing its knob; none when no finger holds it.
   std::optional<glm::vec2> stickAxes(const SceneObject& stick) const;
@@ -75,6 +84,7 @@ class TouchControls final : public EngineSystem {
     Ref<Button> button;
     UIRect rect;
     glm::vec2 point{0.0f};
+    bool read = false;  // by a step
   };
 
   Finger* find(int64_t id);
@@ -83,7 +93,10 @@ class TouchControls final : public EngineSystem {
   HudLayout layout() const;
 
   std::vector<Finger> fingers_;
+  // Lifted before any step read them: read once by the next.
+  std::vector<Finger> lifted_;
   KeyAxes keys_;
+  KeyAxes keysSinceStep_;  // pressed since the last step, even if let go
   glm::vec2 pendingLook_{0.0f};
   glm::vec2 lastMove_{0.0f};
   bool lastRun_ = false;
