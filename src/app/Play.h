@@ -50,6 +50,14 @@ struct PlayOptions {
   int stepsPerFrame = 0;
   // Above 0: the frames come at the times a display of this rate (uneven
   // with jitter, from `seed`) would draw them, not the clock's.
+  // The share of the screen's pixels the world is drawn at (the HUD always
+  // gets them all); 0 adapts it to how late the frames come, from the pixel
+  // ratio worth drawing down, as the page does on a phone.
+#ifdef __EMSCRIPTEN__
+  double renderScale = 0;
+#else
+  double renderScale = 1;
+#endif
   double displayHz = 0;
   bool displayJitter = false;
   uint64_t seed = 1;

@@ -12,6 +12,7 @@
 #endif
 
 #include "app/Commands.h"
+#include "platform/Charconv.h"
 #include "platform/InputScript.h"
 #include "platform/Settings.h"
 #include "platform/services/BuildSettings.h"
@@ -145,6 +146,11 @@ int run(int argc, char** argv) {
                  "steps every frame the same), so shots deep into a level come sooner");
   play->add_flag("--debug-overlay", window.debugOverlay,
                  "Start with the debug overlay shown (F3 toggles it)");
+  std::string renderScale;
+  play->add_option("--render-scale", renderScale,
+                   "Draw the world at this share of the window's pixels (0.25 to 1), or `auto` "
+                   "to adapt it to late frames as the page does; the HUD stays at full "
+                   "resolution");
   play->add_option("--steps-per-frame", window.stepsPerFrame,
                    "Play N fixed steps of 1/60 s per drawn frame, faster than real time (tests)")
       ->check(CLI::Range(1, 600));
@@ -212,6 +218,18 @@ int run(int argc, char** argv) {
       }
     std::stable_sort(runOptions.stateAt.begin(), runOptions.stateAt.end(),
                      [](const auto& a, const auto& b) { return a.time < b.time; });
+    if (play->parsed() && !renderScale.empty()) {
+      double scale = 0;
+      const auto [end, ec] =
+          engine::fromChars(renderScale.data(), renderScale.data() + renderScale.size(), scale);
+      if (renderScale == "auto")
+        window.renderScale = 0;
+      else if (ec == std::errc() && end == renderScale.data() + renderScale.size() &&
+               scale >= 0.25 && scale <= 1)
+        window.renderScale = scale;
+      else
+        throw CLI::ValidationError("--render-scale", "takes a number from 0.25 to 1, or auto");
+    }
     if (play->parsed())
       for (const std::string& shot : shots) {
         Screenshot s;

@@ -30,7 +30,8 @@ namespace orv::frontend {
                                               X(UseProgram) X(VertexAttribPointer) X(Viewport)    \
                                                   X(BindAttribLocation) X(GenFramebuffers)        \
   X(BindFramebuffer) X(FramebufferTexture2D) X(CheckFramebufferStatus) X(DeleteFramebuffers)      \
-  X(DrawBuffers) X(Uniform1f) X(DrawArrays) X(PolygonOffset) X(ColorMask)
+  X(DrawBuffers) X(Uniform1f) X(DrawArrays) X(PolygonOffset) X(ColorMask)                        \
+  X(CopyTexSubImage2D)
 
 struct Gl {
   // clang-format on

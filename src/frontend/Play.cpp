@@ -21,6 +21,7 @@
 #include "app/Play.h"
 #include "frontend/Gl.h"
 #include "frontend/HudRenderer.h"
+#include "frontend/ScaledWorld.h"
 #include "frontend/SceneRenderer.h"
 #include "frontend/SdlAudio.h"
 #include "platform/Engine.h"
@@ -34,6 +35,7 @@
 #include "platform/render/FrameReport.h"
 #include "platform/render/HudLayout.h"
 #include "platform/render/Png.h"
+#include "platform/render/ResolutionScale.h"
 #include "platform/render/SceneDraw.h"
 #include "platform/render/SoundBank.h"
 #include "platform/render/StepPoses.h"
@@ -331,11 +333,13 @@ class PlayLoop {
     engine_.log().info(std::string("play: ") + SDL_GetCurrentVideoDriver() + ", " +
                        reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER)) + ", " +
                        reinterpret_cast<const char*>(gl_.GetString(GL_VERSION)));
-    if (!scene_.init(gl_, error) || !hud_.init(gl_, error)) {
+    if (!scene_.init(gl_, error) || !hud_.init(gl_, error) || !scaled_.init(gl_, error)) {
       scene_.shutdown();
       hud_.shutdown();
+      scaled_.shutdown();
       return false;
     }
+    if (options_.renderScale <= 0) resolution_.emplace(window_.pixelScale().x);
     sound_.emplace(engine_);
     ads_.emplace(engine_);
     screen_ = engine::HudScreen::forWindow(window_.drawable());
@@ -464,6 +468,7 @@ class PlayLoop {
     const double measured =
         static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
     last_ = now;
+    if (resolution_) resolution_->frame(measured);
     if (options_.stepsPerFrame > 0) return options_.stepsPerFrame * clock_.step();
     if (options_.displayHz > 0 || options_.displayJitter) return display_.next();
     if (scripted_) return kScreenshotFrame;
@@ -498,7 +503,11 @@ class PlayLoop {
     glm::quat facing;
     const bool between = camera && poses_.pose(camera->object(), blend, eye, facing);
     if (between) camera->setDrawnPose(eye, facing);
-    scene_.draw(frame_, camera, pixels);
+    const float scale =
+        resolution_ ? resolution_->scale() : static_cast<float>(options_.renderScale);
+    const glm::ivec2 world = frontend::ScaledWorld::worldPixels(pixels, scale);
+    scene_.draw(frame_, camera, world);
+    if (world != pixels) scaled_.stretch(world, pixels);
     layout_.build(engine_, screen_.canvas);
     frontend::DebugStats stats = frameTimes_.recent();
     stats.items = scene_.stats().items;
@@ -556,6 +565,7 @@ class PlayLoop {
       }
     }
     touch_.releaseAll();
+    scaled_.shutdown();
     hud_.shutdown();
     scene_.shutdown();
     return code_;
@@ -587,6 +597,8 @@ class PlayLoop {
   Window window_;
   frontend::SceneRenderer scene_;
   frontend::HudRenderer hud_;
+  frontend::ScaledWorld scaled_;
+  std::optional<engine::ResolutionScale> resolution_;
   std::optional<Sound> sound_;
   std::optional<Ads> ads_;
   size_t nextShot_ = 0;
