@@ -39,14 +39,14 @@ struct PlayOptions {
   // Polled once per frame; true ends the loop (a signal, the input script's
   // quit).
   std::function<bool()> stopRequested;
-  // Where what the player did goes as an input script (empty: nowhere). A
-  // recorded session steps a fixed 1/60 s a frame, paced to the clock, so
-  // that `orv run --input` replays it on the same frames.
+  // Where what the player did goes as an input script (empty: nowhere). Each
+  // line is applied and written at a step of the game, so that `orv run
+  // --input` replays it on the same steps.
   std::filesystem::path recordFile;
   std::string recordHeader;  // comment lines at the top of the recording
-  // 0: the game steps by the real clock. N: N fixed steps of 1/60 s per
-  // drawn frame, so that a test plays a script faster than real time (and
-  // on the same frames as `orv run`).
+  // 0: the steps keep to the frames' times. N: N fixed steps of 1/60 s per
+  // drawn frame, so that a test plays a script faster than real time (on
+  // the same steps as `orv run`).
   int stepsPerFrame = 0;
   // Above 0: the frames come at the times a display of this rate (uneven
   // with jitter, from `seed`) would draw them, not the clock's.
@@ -69,7 +69,8 @@ struct PlayOptions {
 
 // The window loop of `orv play`, built only with the window front end. The
 // engine arrives ready: services installed, first scene loaded, input script
-// set. It steps the engine by the real clock, draws each frame and turns
+// set. It steps the engine 1/60 s at a time as the frames' times come due
+// (the clock's, or a made-up display's), draws each frame and turns
 // mouse, touch and keys into engine input until the window closes or
 // `stopRequested` says so; the caller then writes the state and shuts the
 // engine down. Returns an exit code. In the browser it returns at once
