@@ -73,4 +73,12 @@ function(orv_web_executable target)
     "SHELL:--preload-file ${font}/DejaVuSans.ttf@${font}/DejaVuSans.ttf"
     "SHELL:--preload-file ${font}/DejaVuSans-Bold.ttf@${font}/DejaVuSans-Bold.ttf")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/shell.html")
+  # Installable and playable offline: the manifest and the service worker.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DWEB_SOURCE=${CMAKE_SOURCE_DIR}/web
+            -DWEB_OUT=$<TARGET_FILE_DIR:${target}> -P ${CMAKE_SOURCE_DIR}/cmake/WebOffline.cmake
+    VERBATIM)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+    "${CMAKE_SOURCE_DIR}/web/sw.js" "${CMAKE_SOURCE_DIR}/web/manifest.webmanifest"
+    "${CMAKE_SOURCE_DIR}/web/icon.svg")
 endfunction()

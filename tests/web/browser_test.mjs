@@ -3,11 +3,15 @@
 //      script in the page address): the menu draws, the level selection
 //      stores its first progress, and the store link opens in a new tab in
 //      its web form;
-//   2. after a reload, level 0's walkthrough (the level author's script,
-//      found by its header) plays to the level's complete event on the
-//      console and on into the next level, which stores the new progress;
-//   3. after another reload the game starts in level 1: the progress came
-//      back from IndexedDB.
+//   2. offline, once the service worker has kept the game's files: after a
+//      reload, level 0's walkthrough (the level author's script, found by
+//      its header) plays to the level's complete event on the console and
+//      on into the next level, which stores the new progress;
+//   3. after another reload, still offline, the game starts in level 1: the
+//      progress came back from IndexedDB; the page asked the server for
+//      nothing since the network went.
+// Before the network goes, a new build's service worker (sw.js rewritten in
+// the served copy) replaces the kept files, and the rest plays from those.
 // The first launch plays by the real clock (its frames are the ones timed);
 // the scripted runs step the game faster than real time (?steps=), on the
 // same fixed frames as `orv run`.
@@ -18,6 +22,7 @@
 
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { createRequire } from 'node:module';
@@ -70,7 +75,8 @@ function walkthrough(level) {
   throw new Error(`no walkthrough of level ${level} in ${inputDir}`);
 }
 
-// python3 -m http.server on a free port of the loopback.
+// python3 -m http.server on a free port of the loopback; `requests()` lists
+// the paths it has been asked for.
 async function serve(dir) {
   const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
     '--directory', dir], { stdio: ['ignore', 'pipe', 'pipe'] });
@@ -84,8 +90,11 @@ async function serve(dir) {
     server.on('exit', (code) => reject(new Error(`http.server exited with ${code}`)));
     setTimeout(() => reject(new Error('http.server did not start')), 20000);
   });
-  server.stderr.resume();
-  return { server, origin: `http://127.0.0.1:${port}` };
+  const asked = [];
+  server.stderr.on('data', (chunk) => {
+    for (const m of String(chunk).matchAll(/"GET (\S+)/g)) asked.push(m[1]);
+  });
+  return { server, origin: `http://127.0.0.1:${port}`, requests: () => asked.slice() };
 }
 
 // Console lines of the page, and the analytics events among them.
@@ -154,7 +163,10 @@ const steps = Number(process.env.ORV_WEB_STEPS || 24);
 const gz = (file) => zlib.gzipSync(fs.readFileSync(path.join(webDir, file)), { level: 9 }).length;
 const download = gz('index.wasm') + gz('index.data');
 
-const { server, origin } = await serve(webDir);
+// Served from a copy, which the test changes as a new build would.
+const served = fs.mkdtempSync(path.join(os.tmpdir(), 'orv-web-'));
+fs.cpSync(webDir, served, { recursive: true });
+const { server, origin, requests } = await serve(served);
 const args = ['--disable-gpu', '--use-gl=swiftshader', '--enable-unsafe-swiftshader',
   '--disable-quic', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync'];
@@ -223,6 +235,47 @@ try {
   check('the level selection stored its progress', first && first.UnlockedLevels === 1,
     JSON.stringify(first));
 
+  // The service worker controls the page and keeps this build's files.
+  const kept = () => page.evaluate(async () => {
+    const names = (await caches.keys()).filter((k) => k.startsWith('orv-'));
+    const files = [];
+    for (const name of names) {
+      const cache = await caches.open(name);
+      for (const f of ['index.html', 'index.js', 'index.wasm', 'index.data'])
+        if (await cache.match(f)) files.push(f);
+    }
+    return { names, files, controlled: !!navigator.serviceWorker.controller };
+  });
+  const keeping = await until('the service worker to keep the game', async () => {
+    const k = await kept();
+    return k.controlled && k.names.length === 1 && k.files.length === 4;
+  }, 60);
+  const before = await kept();
+  check('the service worker keeps the page, .js, .wasm and .data', keeping,
+    JSON.stringify(before));
+
+  // A new build: its worker keeps its own files and drops the old ones.
+  const worker = path.join(served, 'sw.js');
+  fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8')
+    .replace(/const CACHE = 'orv-[^']*'/, "const CACHE = 'orv-newbuild'"));
+  await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+  const replaced = await until('the new build to replace the kept files', async () => {
+    const k = await kept();
+    return k.names.length === 1 && k.names[0] === 'orv-newbuild' && k.files.length === 4;
+  }, 120);
+  const workers = await page.evaluate(async () => {
+    const r = await navigator.serviceWorker.getRegistration();
+    const state = (w) => (w ? w.state : 'none');
+    return r ? `active ${state(r.active)}, waiting ${state(r.waiting)}, installing ${state(r.installing)}`
+      : 'no registration';
+  });
+  check('a new build replaces the kept files', replaced,
+    `before ${before.names.join(', ')}, now ${JSON.stringify(await kept())}; workers: ${workers}`);
+
+  // From here on there is no network.
+  await context.setOffline(true);
+  const requestsOnline = requests();
+
   // 2. Reloaded: level 0's walkthrough to its complete event.
   const level0 = walkthrough(0);
   log = record(page);
@@ -252,6 +305,12 @@ try {
   log.events().join(', '));
   const others = blocked.filter((u) => !store.test(u));
   check('nothing else was asked of the network', others.length === 0, others.join(', '));
+  // The browser's own look for a new worker (sw.js) is not the page's and
+  // is not held back by the emulated offline state.
+  const askedOffline = requests().slice(requestsOnline.length).filter((u) => u !== '/sw.js');
+  check('offline, the page asked the server for nothing', askedOffline.length === 0,
+    askedOffline.join(', '));
+
 
   const median = (f) => {
     const times = [...((f && f.work) || [])].sort((a, b) => a - b);
@@ -271,6 +330,7 @@ try {
 } finally {
   await browser.close();
   server.kill();
+  fs.rmSync(served, { recursive: true, force: true });
 }
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : exitCode);
