@@ -170,6 +170,7 @@ const SceneObject::WorldPose& SceneObject::world() const {
     world_ = {local, localRotation_, localScale_};
   }
   worldStale_ = false;
+  ++worldVersion_;
   return world_;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -83,6 +84,13 @@ class SceneObject final : public Object {
   void setRotation(glm::quat world);
   void setPositionAndRotation(glm::vec3 world, glm::quat rotation);
   glm::mat4 localToWorld() const;
+  // Changes each time the world pose is worked out anew after a move of this
+  // object or an ancestor: what is derived from the pose (a collider's world
+  // box) can be kept while it stays the same.
+  uint64_t worldVersion() const {
+    world();
+    return worldVersion_;
+  }
   glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
   glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
   glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
@@ -146,6 +154,7 @@ class SceneObject final : public Object {
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
   mutable WorldPose world_;
+  mutable uint64_t worldVersion_ = 0;
 };
 
 }  // namespace engine

@@ -156,16 +156,22 @@ bool raySphere(const Ray& ray, glm::vec3 c, float r, float maxDistance, float& d
 
 ShapeCore coreOf(const Collider& c) {
   ShapeCore k;
-  if (auto* s = dynamic_cast<const SphereCollider*>(&c)) {
-    k.kind = ShapeCore::Point;
-    k.a = s->worldCenter();
-    k.radius = s->worldRadius();
-  } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
-    k.kind = ShapeCore::Segment;
-    cap->worldSegment(k.a, k.b, k.radius);
-  } else if (auto* bx = dynamic_cast<const BoxCollider*>(&c)) {
-    k.kind = ShapeCore::Box;
-    k.box = bx;
+  switch (c.kind()) {
+    case Collider::Kind::Sphere: {
+      const auto& s = static_cast<const SphereCollider&>(c);
+      k.kind = ShapeCore::Point;
+      k.a = s.worldCenter();
+      k.radius = s.worldRadius();
+      break;
+    }
+    case Collider::Kind::Capsule:
+      k.kind = ShapeCore::Segment;
+      static_cast<const CapsuleCollider&>(c).worldSegment(k.a, k.b, k.radius);
+      break;
+    case Collider::Kind::Box:
+      k.kind = ShapeCore::Box;
+      k.box = static_cast<const BoxCollider*>(&c);
+      break;
   }
   return k;
 }
@@ -217,25 +223,39 @@ void Collider::onDestroy() {
 
 // ---- BoxCollider ----------------------------------------------------------------
 
-void BoxCollider::worldBox(glm::vec3& c, glm::mat3& axes, glm::vec3& half) const {
+const BoxCollider::World& BoxCollider::world() const {
   const SceneObject& o = object();
-  c = transformPoint(o, center);
-  axes = glm::mat3_cast(o.rotation());
-  half = glm::abs(size * o.lossyScale()) * 0.5f;
+  const uint64_t pose = o.worldVersion();
+  if (world_.pose == pose && world_.center == center && world_.size == size) return world_;
+  World& w = world_;
+  w.pose = pose;
+  w.center = center;
+  w.size = size;
+  w.centre = transformPoint(o, center);
+  w.axes = glm::mat3_cast(o.rotation());
+  w.half = glm::abs(size * o.lossyScale()) * 0.5f;
+  const glm::mat3& r = w.axes;
+  const glm::vec3 ext =
+      glm::abs(r[0]) * w.half.x + glm::abs(r[1]) * w.half.y + glm::abs(r[2]) * w.half.z;
+  w.bounds = {w.centre - ext, w.centre + ext};
+  return w;
+}
+
+void BoxCollider::worldBox(glm::vec3& c, glm::mat3& axes, glm::vec3& half) const {
+  const World& w = world();
+  c = w.centre;
+  axes = w.axes;
+  half = w.half;
 }
 
 Bounds BoxCollider::worldBounds() const {
-  glm::vec3 c, h;
-  glm::mat3 r;
-  worldBox(c, r, h);
-  glm::vec3 ext = glm::abs(r[0]) * h.x + glm::abs(r[1]) * h.y + glm::abs(r[2]) * h.z;
-  return {c - ext, c + ext};
+  return world().bounds;
 }
 
 glm::vec3 BoxCollider::closestPoint(glm::vec3 p) const {
-  glm::vec3 c, h;
-  glm::mat3 r;
-  worldBox(c, r, h);
+  const World& w = world();
+  const glm::vec3 c = w.centre, h = w.half;
+  const glm::mat3& r = w.axes;
   glm::vec3 d = p - c, q = c;
   for (int i = 0; i < 3; ++i) q += r[i] * std::clamp(glm::dot(d, r[i]), -h[i], h[i]);
   return q;
@@ -243,9 +263,9 @@ glm::vec3 BoxCollider::closestPoint(glm::vec3 p) const {
 
 bool BoxCollider::raycast(const Ray& ray, float maxDistance, float& distance,
                           glm::vec3& normal) const {
-  glm::vec3 c, h;
-  glm::mat3 r;
-  worldBox(c, r, h);
+  const World& w = world();
+  const glm::vec3 c = w.centre, h = w.half;
+  const glm::mat3& r = w.axes;
   // Slabs in the box's own axes.
   float tmin = 0, tmax = maxDistance;
   glm::vec3 n{0.0f};
@@ -273,11 +293,19 @@ bool BoxCollider::raycast(const Ray& ray, float maxDistance, float& distance,
 
 // ---- SphereCollider -------------------------------------------------------------
 
+const SphereCollider::World& SphereCollider::world() const {
+  const SceneObject& o = object();
+  const uint64_t pose = o.worldVersion();
+  if (world_.pose == pose && world_.center == center && world_.radius == radius) return world_;
+  world_ = {pose, center, radius, transformPoint(o, center), radius * maxAbs(o.lossyScale())};
+  return world_;
+}
+
 glm::vec3 SphereCollider::worldCenter() const {
-  return transformPoint(object(), center);
+  return world().centre;
 }
 float SphereCollider::worldRadius() const {
-  return radius * maxAbs(object().lossyScale());
+  return world().worldRadius;
 }
 
 Bounds SphereCollider::worldBounds() const {
@@ -299,14 +327,31 @@ bool SphereCollider::raycast(const Ray& ray, float maxDistance, float& distance,
 
 // ---- CapsuleCollider ------------------------------------------------------------
 
-void CapsuleCollider::worldSegment(glm::vec3& a, glm::vec3& b, float& r) const {
+const CapsuleCollider::World& CapsuleCollider::world() const {
   const SceneObject& o = object();
+  const uint64_t pose = o.worldVersion();
+  if (world_.pose == pose && world_.center == center && world_.radius == radius &&
+      world_.height == height)
+    return world_;
+  World& w = world_;
+  w.pose = pose;
+  w.center = center;
+  w.radius = radius;
+  w.height = height;
   glm::vec3 s = glm::abs(o.lossyScale());
-  r = radius * std::max(s.x, s.z);
-  float half = std::max(height * s.y * 0.5f - r, 0.0f);
+  w.worldRadius = radius * std::max(s.x, s.z);
+  float half = std::max(height * s.y * 0.5f - w.worldRadius, 0.0f);
   glm::vec3 c = transformPoint(o, center), up = o.up();
-  a = c + up * half;
-  b = c - up * half;
+  w.a = c + up * half;
+  w.b = c - up * half;
+  return w;
+}
+
+void CapsuleCollider::worldSegment(glm::vec3& a, glm::vec3& b, float& r) const {
+  const World& w = world();
+  a = w.a;
+  b = w.b;
+  r = w.worldRadius;
 }
 
 Bounds CapsuleCollider::worldBounds() const {

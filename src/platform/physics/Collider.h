@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 
 #include "platform/Component.h"
@@ -29,6 +30,10 @@ struct Ray {
 // is disabled (or on an inactive object) takes part in nothing.
 class Collider : public Component {
  public:
+  enum class Kind : uint8_t { Box, Sphere, Capsule };
+  // Which of the shapes below this is, known without asking the type.
+  Kind kind() const { return kind_; }
+
   // A trigger reports bodies entering and leaving; it stops nothing.
   bool isTrigger = false;
   // A wall stops characters walking into it (buildings, posts, parked cars).
@@ -55,6 +60,17 @@ class Collider : public Component {
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
+
+ protected:
+  explicit Collider(Kind kind) : kind_(kind) {}
+
+  // The world shape is asked for many times a frame (contacts, casts,
+  // walls), mostly of colliders that stand still: each shape keeps its own
+  // until its object moves or its fields change.
+  static constexpr uint64_t kNoPose = UINT64_MAX;
+
+ private:
+  Kind kind_;
 };
 
 template <>
@@ -63,6 +79,8 @@ void Reflection<Collider>::describe(TypeBuilder<Collider>& t);
 // A box: `center` and `size` in the object's local space.
 class BoxCollider : public Collider {
  public:
+  BoxCollider() : Collider(Kind::Box) {}
+
   glm::vec3 center{0.0f};
   glm::vec3 size{1.0f};
 
@@ -72,12 +90,26 @@ class BoxCollider : public Collider {
                glm::vec3& normal) const override;
   // World centre, axes and half extents of the oriented box.
   void worldBox(glm::vec3& centre, glm::mat3& axes, glm::vec3& halfExtents) const;
+
+ private:
+  struct World {
+    uint64_t pose = kNoPose;
+    glm::vec3 center{0.0f}, size{0.0f};  // the fields it was worked out from
+    glm::vec3 centre{0.0f};
+    glm::mat3 axes{1.0f};
+    glm::vec3 half{0.0f};
+    Bounds bounds;
+  };
+  const World& world() const;
+  mutable World world_;
 };
 
 // A sphere: `center` in local space, `radius` scaled by the largest axis of
 // the object's scale.
 class SphereCollider : public Collider {
  public:
+  SphereCollider() : Collider(Kind::Sphere) {}
+
   glm::vec3 center{0.0f};
   float radius = 0.5f;
 
@@ -87,12 +119,25 @@ class SphereCollider : public Collider {
                glm::vec3& normal) const override;
   glm::vec3 worldCenter() const;
   float worldRadius() const;
+
+ private:
+  struct World {
+    uint64_t pose = kNoPose;
+    glm::vec3 center{0.0f};
+    float radius = 0.0f;
+    glm::vec3 centre{0.0f};
+    float worldRadius = 0.0f;
+  };
+  const World& world() const;
+  mutable World world_;
 };
 
 // An upright capsule (along the object's up axis): the usual body of a
 // walking character. `height` includes both caps.
 class CapsuleCollider : public Collider {
  public:
+  CapsuleCollider() : Collider(Kind::Capsule) {}
+
   glm::vec3 center{0.0f, 1.0f, 0.0f};
   float radius = 0.5f;
   float height = 2.0f;
@@ -103,6 +148,17 @@ class CapsuleCollider : public Collider {
                glm::vec3& normal) const override;
   // The inner segment's end points and the world radius.
   void worldSegment(glm::vec3& a, glm::vec3& b, float& worldRadius) const;
+
+ private:
+  struct World {
+    uint64_t pose = kNoPose;
+    glm::vec3 center{0.0f};
+    float radius = 0.0f, height = 0.0f;
+    glm::vec3 a{0.0f}, b{0.0f};
+    float worldRadius = 0.0f;
+  };
+  const World& world() const;
+  mutable World world_;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "platform/Engine.h"
@@ -11,21 +12,6 @@
 namespace engine {
 
 namespace {
-
-// The object that moves a collider as a body: the nearest ancestor (or the
-// object itself) with a rigid body or a character controller.
-const SceneObject* bodyOf(const SceneObject& object) {
-  for (const SceneObject* o = &object; o; o = o->parent())
-    if (PhysicsSystem::isBody(*o)) return o;
-  return nullptr;
-}
-
-std::vector<Collider*> liveColliders(const Engine& engine) {
-  std::vector<Collider*> out;
-  for (Collider* c : engine.findObjectsOfType<Collider>())
-    if (!c->object().destroying() && c->live()) out.push_back(c);
-  return out;
-}
 
 void tellObject(Engine& engine, SceneObject& target, SceneObject& other, bool enter) {
   std::vector<Ref<Component>> comps;
@@ -49,6 +35,36 @@ bool PhysicsSystem::isBody(const SceneObject& object) {
          object.getComponent<CharacterController>() != nullptr;
 }
 
+std::shared_ptr<PhysicsSystem::Live> PhysicsSystem::live() const {
+  const uint64_t version = engine_.structureVersion();
+  if (live_ && live_->version == version) return live_;
+  auto live = std::make_shared<Live>();
+  live->version = version;
+  for (Collider* c : engine_.findObjectsOfType<Collider>())
+    if (!c->object().destroying() && c->live()) live->colliders.push_back(c);
+  for (CharacterController* cc : engine_.findObjectsOfType<CharacterController>()) {
+    SceneObject& o = cc->object();
+    // A character with colliders of its own is seen through them.
+    if (o.destroying() || !cc->isActiveAndEnabled() || o.getComponent<Collider>()) continue;
+    live->characters.push_back(cc);
+  }
+  live_ = live;
+  return live;
+}
+
+// The object that moves a collider as a body: the nearest ancestor (or the
+// object itself) with a rigid body or a character controller.
+const SceneObject* PhysicsSystem::bodyOf(Live& live, const SceneObject& object) {
+  auto [it, fresh] = live.bodies.try_emplace(&object, nullptr);
+  if (fresh)
+    for (const SceneObject* o = &object; o; o = o->parent())
+      if (isBody(*o)) {
+        it->second = o;
+        break;
+      }
+  return it->second;
+}
+
 void PhysicsSystem::beforeUpdate() {
   step(engine_.time().deltaTime);
 }
@@ -70,7 +86,7 @@ void PhysicsSystem::moveBodies(double deltaTime) {
   }
   if (bodies.empty()) return;
   std::vector<Collider*> solids;
-  for (Collider* c : liveColliders(engine_))
+  for (Collider* c : live()->colliders)
     if (!c->isTrigger) solids.push_back(c);
 
   for (Rigidbody* rb : bodies) {
@@ -122,12 +138,41 @@ struct Side {
   ShapeCore core;
   Bounds bounds;
   bool isTrigger;
+  bool bodyKnown = false;
+  const SceneObject* body = nullptr;
 };
 
 Bounds boundsOf(const ShapeCore& k) {
   if (k.kind == ShapeCore::Box) return k.box->worldBounds();
   return {glm::min(k.a, k.kind == ShapeCore::Segment ? k.b : k.a) - glm::vec3(k.radius),
           glm::max(k.a, k.kind == ShapeCore::Segment ? k.b : k.a) + glm::vec3(k.radius)};
+}
+
+// A shape's closest point or a ray's hit may round to a hair outside the
+// shape's box: boxes that turn queries away are grown by far more than that.
+constexpr float kBoxSlack = 1e-2f;
+
+Bounds grown(const Bounds& b) {
+  return {b.min - glm::vec3(kBoxSlack), b.max + glm::vec3(kBoxSlack)};
+}
+
+// Whether the ray's first `length` units pass through the box (grown).
+bool segmentMeets(const Ray& ray, float length, const Bounds& box) {
+  const Bounds b = grown(box);
+  float t0 = 0.0f, t1 = length;
+  for (int i = 0; i < 3; ++i) {
+    const float o = ray.origin[i], d = ray.direction[i];
+    if (std::abs(d) < 1e-12f) {
+      if (o < b.min[i] || o > b.max[i]) return false;
+      continue;
+    }
+    float near = (b.min[i] - o) / d, far = (b.max[i] - o) / d;
+    if (near > far) std::swap(near, far);
+    t0 = std::max(t0, near);
+    t1 = std::min(t1, far);
+    if (t0 > t1 + kBoxSlack) return false;
+  }
+  return true;
 }
 
 bool sideLive(const Component* c) {
@@ -138,18 +183,24 @@ bool sideLive(const Component* c) {
 }  // namespace
 
 void PhysicsSystem::findContacts() {
+  const std::shared_ptr<Live> live = this->live();
   std::vector<Side> sides;
-  for (Collider* c : liveColliders(engine_)) {
+  sides.reserve(live->colliders.size() + live->characters.size());
+  for (Collider* c : live->colliders) {
     ShapeCore k = coreOf(*c);
     sides.push_back({c, c, k, c->worldBounds(), c->isTrigger});
   }
-  for (CharacterController* cc : engine_.findObjectsOfType<CharacterController>()) {
-    SceneObject& o = cc->object();
-    // A character with colliders of its own is seen through them.
-    if (o.destroying() || !sideLive(cc) || o.getComponent<Collider>()) continue;
+  for (CharacterController* cc : live->characters) {
     ShapeCore k = coreOf(*cc);
     sides.push_back({cc, nullptr, k, boundsOf(k), false});
   }
+  auto body = [&](Side& s) {
+    if (!s.bodyKnown) {
+      s.body = bodyOf(*live, s.component->object());
+      s.bodyKnown = true;
+    }
+    return s.body;
+  };
 
   struct Pair {
     Collider* trigger;
@@ -157,19 +208,20 @@ void PhysicsSystem::findContacts() {
   };
   std::vector<Pair> now;
   for (size_t i = 0; i < sides.size(); ++i) {
-    const Side& a = sides[i];
+    Side& a = sides[i];
     if (!a.isTrigger) continue;
     for (size_t j = 0; j < sides.size(); ++j) {
-      const Side& b = sides[j];
+      Side& b = sides[j];
       if (i == j) continue;
       // Two triggers make one contact, not two.
       if (b.isTrigger && j < i) continue;
+      // The box first: it turns away nearly every pair.
+      if (!a.bounds.intersects(b.bounds)) continue;
       if (&a.component->object() == &b.component->object()) continue;
-      const SceneObject* ba = bodyOf(a.component->object());
-      const SceneObject* bb = bodyOf(b.component->object());
+      const SceneObject* ba = body(a);
+      const SceneObject* bb = body(b);
       if (!ba && !bb) continue;
       if (ba && ba == bb) continue;  // parts of one body
-      if (!a.bounds.intersects(b.bounds)) continue;
       if (coresOverlap(a.core, b.core)) now.push_back({a.collider, b.component});
     }
   }
@@ -276,8 +328,10 @@ std::vector<RaycastHit> PhysicsSystem::raycastAll(glm::vec3 origin, glm::vec3 di
   float len = glm::length(direction);
   if (len < 1e-8f || !(maxDistance > 0)) return hits;
   Ray ray{origin, direction / len};
-  for (Collider* c : liveColliders(engine_)) {
+  const std::shared_ptr<Live> live = this->live();
+  for (Collider* c : live->colliders) {
     if (c->isTrigger && !hitTriggers) continue;
+    if (!segmentMeets(ray, maxDistance, c->worldBounds())) continue;
     float d;
     glm::vec3 n;
     if (c->raycast(ray, maxDistance, d, n))
@@ -308,8 +362,9 @@ std::optional<RaycastHit> PhysicsSystem::sphereCast(
                      glm::max(origin, end) + glm::vec3(radius)};
   auto gap = [](const Collider& c, glm::vec3 p) { return glm::length(c.closestPoint(p) - p); };
   std::optional<RaycastHit> best;
-  for (Collider* c : liveColliders(engine_)) {
-    if (c->isTrigger || (skip && skip(*c)) || !c->worldBounds().intersects(sweep)) continue;
+  const std::shared_ptr<Live> live = this->live();
+  for (Collider* c : live->colliders) {
+    if (c->isTrigger || !c->worldBounds().intersects(sweep) || (skip && skip(*c))) continue;
     const float limit = best ? best->distance : maxDistance;
     float hit = -1.0f;
     if (radius <= 0.0f || gap(*c, origin) <= radius) {
@@ -348,8 +403,11 @@ std::optional<RaycastHit> PhysicsSystem::sphereCast(
 std::vector<Collider*> PhysicsSystem::overlapSphere(glm::vec3 center, float radius,
                                                     bool hitTriggers) const {
   std::vector<Collider*> out;
-  for (Collider* c : liveColliders(engine_)) {
+  const Bounds around = grown({center - glm::vec3(radius), center + glm::vec3(radius)});
+  const std::shared_ptr<Live> live = this->live();
+  for (Collider* c : live->colliders) {
     if (c->isTrigger && !hitTriggers) continue;
+    if (!around.intersects(c->worldBounds())) continue;
     if (glm::length(c->closestPoint(center) - center) <= radius) out.push_back(c);
   }
   return out;

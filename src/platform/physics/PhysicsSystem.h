@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <glm/glm.hpp>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/EngineSystem.h"
@@ -11,6 +13,7 @@
 
 namespace engine {
 
+class CharacterController;
 class Rigidbody;
 class SceneObject;
 
@@ -92,12 +95,28 @@ class PhysicsSystem final : public EngineSystem {
     const Component* triggerKey = nullptr;
     const Component* otherKey = nullptr;
   };
+  // What the steps and casts go through every frame, worked out again only
+  // after a change of structure: which colliders and characters are live,
+  // and (filled in as asked) the body that moves each object.
+  struct Live {
+    uint64_t version = 0;
+    std::vector<Collider*> colliders;
+    // Characters without colliders of their own, seen through their capsule.
+    std::vector<CharacterController*> characters;
+    std::unordered_map<const SceneObject*, const SceneObject*> bodies;
+  };
+  // Held by the caller while it walks the lists: game code it calls may
+  // change the structure, and the next ask then makes new ones.
+  std::shared_ptr<Live> live() const;
+  static const SceneObject* bodyOf(Live& live, const SceneObject& object);
+
   void moveBodies(double deltaTime);
   void findContacts();
   void notify(const Contact& c, bool enter);
   void exitDying(const Contact& c, const SceneObject* dying);
 
   std::vector<Contact> contacts_;
+  mutable std::shared_ptr<Live> live_;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,149 @@ TEST(Physics, OrientedShapesOverlapByTheirRealShape) {
   EXPECT_TRUE(box->overlaps(*pill));
   e.find("Pill").setPosition({0, 3.2f, 0});
   EXPECT_FALSE(box->overlaps(*pill));
+}
+
+// Colliders keep their world shape between asks: every change that moves
+// the shape (the object or a parent moving or scaling, its own fields, a new
+// parent) must show in its box and in the casts that the box lets through.
+struct ShapeChange {
+  const char* name;
+  const char* collider;  // on Part, at (1, 0, 0) under Base
+  void (*change)(TestEngine& e);
+  glm::vec3 min, max;  // the box after the change
+};
+
+class ShapesFollowChanges : public ::testing::TestWithParam<ShapeChange> {};
+
+TEST_P(ShapesFollowChanges, InTheirBoxesAndCasts) {
+  const ShapeChange& c = GetParam();
+  TestEngine e;
+  e.load(std::string(R"({"objects": [{"name": "Base", "children": [
+    {"name": "Part", "position": [1, 0, 0], "components": [)") +
+         c.collider + "]}]}]}");
+  auto* collider = e.find("Base/Part").getComponent<engine::Collider>();
+  auto& physics = e->system<engine::PhysicsSystem>();
+  collider->worldBounds();  // kept from here on
+  e.frame();
+  c.change(e);
+  const engine::Bounds b = collider->worldBounds();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(b.min[i], c.min[i], 1e-4f) << c.name << " min " << i;
+    EXPECT_NEAR(b.max[i], c.max[i], 1e-4f) << c.name << " max " << i;
+  }
+  const glm::vec3 middle = (c.min + c.max) * 0.5f;
+  const auto down = physics.raycast(middle + glm::vec3(0, 20, 0), {0, -1, 0}, 40);
+  ASSERT_TRUE(down) << c.name;
+  EXPECT_NEAR(down->point.y, c.max.y, 1e-3f) << c.name;
+  const auto around = physics.overlapSphere(middle, 0.01f);
+  EXPECT_EQ(around.size(), 1u) << c.name;
+  const auto swept = physics.sphereCast(middle + glm::vec3(0, 20, 0), 0.1f, {0, -1, 0}, 40);
+  ASSERT_TRUE(swept) << c.name;
+  EXPECT_NEAR(swept->point.y, c.max.y, 2e-3f) << c.name;
+}
+
+constexpr const char* kBox = R"({"type": "BoxCollider", "size": [2, 2, 2]})";
+constexpr const char* kBall = R"({"type": "SphereCollider", "radius": 1})";
+constexpr const char* kPill =
+    R"({"type": "CapsuleCollider", "center": [0, 0, 0], "radius": 1, "height": 4})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, ShapesFollowChanges,
+    ::testing::Values(
+        ShapeChange{"BoxParentMoves",
+                    kBox,
+                    [](TestEngine& e) {
+                      e.find("Base").setPosition({0, 5, 0});
+                    },
+                    {0, 4, -1},
+                    {2, 6, 1}},
+        ShapeChange{"BoxParentScales",
+                    kBox,
+                    [](TestEngine& e) { e.find("Base").setLocalScale(glm::vec3(2)); },
+                    {0, -2, -2},
+                    {4, 2, 2}},
+        ShapeChange{"BoxParentTurns",
+                    kBox,
+                    [](TestEngine& e) {
+                      e.find("Base").setRotation(
+                          glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)));
+                    },
+                    {-1, 0, -1},
+                    {1, 2, 1}},
+        ShapeChange{"BoxSizeChanges",
+                    kBox,
+                    [](TestEngine& e) {
+                      e.find("Base/Part").getComponent<engine::BoxCollider>()->size = {4, 2, 2};
+                    },
+                    {-1, -1, -1},
+                    {3, 1, 1}},
+        ShapeChange{"BoxCentreChanges",
+                    kBox,
+                    [](TestEngine& e) {
+                      e.find("Base/Part").getComponent<engine::BoxCollider>()->center = {0, 1, 0};
+                    },
+                    {0, 0, -1},
+                    {2, 2, 1}},
+        ShapeChange{"BoxLeavesItsParent",
+                    kBox,
+                    [](TestEngine& e) {
+                      e.find("Base/Part").setParent(nullptr);
+                      e.find("Base").setPosition({0, 50, 0});
+                    },
+                    {0, -1, -1},
+                    {2, 1, 1}},
+        ShapeChange{"BallParentMoves",
+                    kBall,
+                    [](TestEngine& e) {
+                      e.find("Base").setPosition({0, 0, 3});
+                    },
+                    {0, -1, 2},
+                    {2, 1, 4}},
+        ShapeChange{"BallRadiusChanges",
+                    kBall,
+                    [](TestEngine& e) {
+                      e.find("Base/Part").getComponent<engine::SphereCollider>()->radius = 2;
+                    },
+                    {-1, -2, -2},
+                    {3, 2, 2}},
+        ShapeChange{"PillParentScales",
+                    kPill,
+                    [](TestEngine& e) {
+                      e.find("Base").setLocalScale({1, 2, 1});
+                    },
+                    {0, -4, -1},
+                    {2, 4, 1}},
+        ShapeChange{"PillHeightChanges",
+                    kPill,
+                    [](TestEngine& e) {
+                      e.find("Base/Part").getComponent<engine::CapsuleCollider>()->height = 6;
+                    },
+                    {0, -3, -1},
+                    {2, 3, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The casts turn colliders away by their boxes first: shapes that only just
+// touch the query are still found.
+TEST(Physics, CastsFindShapesThatOnlyJustTouch) {
+  TestEngine e;
+  e.load(R"({"objects": [
+    {"name": "Block", "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]},
+    {"name": "Turned", "position": [10, 0, 0], "rotation": [0, 45, 0], "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]}
+  ]})");
+  auto& physics = e->system<engine::PhysicsSystem>();
+  // A sphere whose surface reaches the face, and one a hair short of it.
+  EXPECT_EQ(physics.overlapSphere({2, 0, 0}, 1.0f).size(), 1u);
+  EXPECT_TRUE(physics.overlapSphere({2, 0, 0}, 0.999f).empty());
+  // A ray along the top face, and one grazing the turned box's corner.
+  const auto along = physics.raycastAll({-5, 1, 0}, {1, 0, 0}, 20);
+  ASSERT_FALSE(along.empty());
+  EXPECT_EQ(along.front().object->name(), "Block");
+  const auto corner = physics.raycast({10 + std::sqrt(2.0f) - 1e-4f, 0, -5}, {0, 0, 1}, 20);
+  ASSERT_TRUE(corner);
+  EXPECT_EQ(corner->object->name(), "Turned");
+  // A ray that ends just where the block begins.
+  EXPECT_TRUE(physics.raycast({-5, 0, 0}, {1, 0, 0}, 4.0f));
+  EXPECT_FALSE(physics.raycast({-5, 0, 0}, {1, 0, 0}, 3.99f));
 }
 
 TEST(WalkCommand, RefusesBadLines) {
