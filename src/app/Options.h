@@ -29,6 +29,9 @@ struct RunOptions {
   std::vector<StateAt> stateAt;
   bool logTimes = false;  // console lines start with the frame and game time
   bool console = true;    // the log's lines go to stdout and stderr
+  // Samples the frames as a phone draws them and logs an error for each over
+  // the draw budget.
+  bool drawBudget = false;
   double seconds = 10.0;  // headless length, unless `frames` is set
   std::optional<uint64_t> frames;
   double dt = 1.0 / 60.0;  // real seconds per step of the game

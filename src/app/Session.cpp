@@ -7,6 +7,7 @@
 #include "platform/Engine.h"
 #include "platform/InputScript.h"
 #include "platform/StateDump.h"
+#include "platform/render/DrawBudgetCheck.h"
 
 namespace orv {
 
@@ -72,6 +73,7 @@ std::optional<int> Session::open(const RunOptions& options) {
   // The engine logs why a scene is missing or refused.
   if (!engine_->loadScene(options.scene, engine::LoadMode::Single)) return kExitBadData;
   if (script) engine_->system<engine::InputScriptSystem>().setScript(std::move(*script));
+  if (options.drawBudget) engine_->system<engine::DrawBudgetCheck>();
   return std::nullopt;
 }
 

@@ -117,6 +117,9 @@ int run(int argc, char** argv) {
   run->add_option("--dt", runOptions.dt, "Real seconds per step of the game (default 1/60)");
   run->add_flag("--log-times", runOptions.logTimes,
                 "Start every log line with the frame number and the game time: [120 2.000s]");
+  run->add_flag("--draw-budget", runOptions.drawBudget,
+                "Twice a game second, plan the frame as a phone's screen (844x390) draws it and "
+                "log an error when it takes over 100 draw calls or 300000 triangles");
   std::vector<std::string> statesAt;
   run->add_option("--state-at", statesAt,
                   "T:FILE writes the state as JSON once the run has played T seconds (repeatable)");

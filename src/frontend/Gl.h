@@ -31,7 +31,7 @@ namespace orv::frontend {
                                                   X(BindAttribLocation) X(GenFramebuffers)        \
   X(BindFramebuffer) X(FramebufferTexture2D) X(CheckFramebufferStatus) X(DeleteFramebuffers)      \
   X(DrawBuffers) X(Uniform1f) X(DrawArrays) X(PolygonOffset) X(ColorMask)                        \
-  X(CopyTexSubImage2D)
+  X(CopyTexSubImage2D) X(DrawElementsInstanced) X(VertexAttribDivisor)
 
 struct Gl {
   // clang-format on

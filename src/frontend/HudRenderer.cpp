@@ -520,6 +520,8 @@ void HudRenderer::draw(const engine::Engine& engine, const engine::HudLayout& la
 
 void HudRenderer::render(ImDrawData& data, glm::ivec2 pixels) {
   const Gl& gl = *gl_;
+  // Its program and buffers, then a texture and a draw a command.
+  counts_ = {0, 0, 2};
   gl.Viewport(0, 0, pixels.x, pixels.y);
   gl.Enable(GL_BLEND);
   gl.BlendEquation(GL_FUNC_ADD);
@@ -555,6 +557,9 @@ void HudRenderer::render(ImDrawData& data, glm::ivec2 pixels) {
       gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
                       sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                       reinterpret_cast<const void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));
+      ++counts_.drawCalls;
+      ++counts_.stateChanges;
+      counts_.triangles += cmd.ElemCount / 3;
     }
   }
   gl.Disable(GL_SCISSOR_TEST);

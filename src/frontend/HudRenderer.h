@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frontend/Gl.h"
+#include "platform/render/DrawPlan.h"
 #include "platform/render/HudLayout.h"
 #include "platform/render/SceneDraw.h"
 
@@ -43,6 +44,9 @@ class HudRenderer {
             const engine::AdOverlay* ad, const engine::Camera* camera,
             const engine::SceneFrame& frame, const DebugStats* debug);
 
+  // What the last draw issued.
+  const engine::PassCount& counts() const { return counts_; }
+
   // The debug overlay's on-screen switch (debug builds), in window pixels.
   static void debugToggleRect(const engine::HudScreen& screen, glm::vec2& lo, glm::vec2& hi);
 
@@ -63,6 +67,7 @@ class HudRenderer {
   ImFont* regular_ = nullptr;
   ImFont* bold_ = nullptr;
   double time_ = 0.0;
+  engine::PassCount counts_;
 };
 
 }  // namespace orv::frontend

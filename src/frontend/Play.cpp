@@ -32,6 +32,7 @@
 #include "platform/input/InputRecorder.h"
 #include "platform/input/Pointer.h"
 #include "platform/render/AdOverlay.h"
+#include "platform/render/DrawPlan.h"
 #include "platform/render/FrameReport.h"
 #include "platform/render/HudLayout.h"
 #include "platform/render/Png.h"
@@ -523,6 +524,7 @@ class PlayLoop {
           nlohmann::json report = engine::reportFrame(engine_, frame_, camera, layout_);
           report["items"] = scene_.stats().items;
           report["shadowItems"] = scene_.stats().shadowItems;
+          report["passes"] = engine::countsJson(engine::frameCounts(scene_.plan(), hud_.counts()));
           std::string written;
           if (!engine::writeReport(shot.file.string() + ".json", report, written)) {
             engine_.log().error("play: frame report not written: " + written);

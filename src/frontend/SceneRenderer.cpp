@@ -7,32 +7,48 @@
 #include <vector>
 
 #include "platform/camera/Camera.h"
+#include "platform/render/DrawPlan.h"
 #include "platform/render/Meshes.h"
 
 namespace orv::frontend {
 
 namespace {
 
-// Texels along a side of the shadow map, and the half width of the square
-// of ground it covers around what the camera looks at.
-constexpr int kShadowSize = 2048;
-constexpr float kShadowReach = 42.0f;
+constexpr int kShadowSize = engine::kShadowMapSize;
+
+// Each instance of a mesh brings its placement, normal matrix, colour and
+// glow as vertex attributes that step once per instance.
+enum Attribute : GLuint {
+  kPosition = 0,
+  kNormal = 1,
+  kModel = 2,         // four columns
+  kNormalMatrix = 6,  // three columns
+  kColor = 9,
+  kGlow = 10,
+};
+constexpr int kInstanceFloats = 16 + 9 + 4 + 1;
 
 const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 aModel;
+layout(location = 6) in mat3 aNormalMatrix;
+layout(location = 9) in vec4 aColor;
+layout(location = 10) in float aGlow;
 uniform mat4 uViewProj;
-uniform mat4 uModel;
-uniform mat3 uNormal;
 uniform mat4 uLight;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vLight;
+out vec4 vColor;
+out float vGlow;
 void main() {
-  vec4 world = uModel * vec4(aPos, 1.0);
+  vec4 world = aModel * vec4(aPos, 1.0);
   vWorld = world.xyz;
-  vNormal = uNormal * aNormal;
+  vNormal = aNormalMatrix * aNormal;
   vLight = uLight * world;
+  vColor = aColor;
+  vGlow = aGlow;
   gl_Position = uViewProj * world;
 }
 )";
@@ -44,7 +60,8 @@ const char* kFragment = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vLight;
-uniform vec4 uColor;
+in vec4 vColor;
+in float vGlow;
 uniform vec3 uEye;
 uniform vec3 uHorizon;
 uniform vec2 uFog;
@@ -53,7 +70,6 @@ uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uGround;
 uniform float uShadowStrength;
-uniform float uEmissive;
 uniform float uTexel;
 uniform sampler2DShadow uShadow;
 out vec4 fragColor;
@@ -73,26 +89,27 @@ void main() {
   vec3 toEye = normalize(uEye - vWorld);
   if (dot(n, toEye) < 0.0) n = -n;
   vec3 lit;
-  if (uEmissive > 0.5) {
-    lit = uColor.rgb;
+  if (vGlow > 0.5) {
+    lit = vColor.rgb;
   } else {
     float diffuse = max(dot(n, uSun), 0.0);
     float shade = diffuse > 0.0 && uTexel > 0.0 ? sunlight(n) : 1.0;
     shade = mix(1.0, shade, uShadowStrength);
     vec3 ambient = mix(uGround, uAmbient, 0.5 + 0.5 * n.y);
-    lit = uColor.rgb * (ambient * 0.62 + uSunColor * diffuse * shade * 0.72);
+    lit = vColor.rgb * (ambient * 0.62 + uSunColor * diffuse * shade * 0.72);
     lit += vec3(pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.08) * uAmbient;
   }
   float d = length(uEye - vWorld);
   float fog = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-  fragColor = vec4(mix(lit, uHorizon, fog), uColor.a);
+  fragColor = vec4(mix(lit, uHorizon, fog), vColor.a);
 }
 )";
 
 const char* kShadowVertex = R"(
 layout(location = 0) in vec3 aPos;
-uniform mat4 uMvp;
-void main() { gl_Position = uMvp * vec4(aPos, 1.0); }
+layout(location = 2) in mat4 aModel;
+uniform mat4 uLight;
+void main() { gl_Position = uLight * (aModel * vec4(aPos, 1.0)); }
 )";
 
 const char* kShadowFragment = R"(
@@ -170,9 +187,63 @@ SceneRenderer::GpuMesh SceneRenderer::upload(const engine::MeshData& mesh) {
   gl.EnableVertexAttribArray(1);
   gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                          reinterpret_cast<const void*>(3 * sizeof(float)));
+  gl.BindBuffer(GL_ARRAY_BUFFER, instances_);
+  for (GLuint a = kModel; a <= kGlow; ++a) {
+    gl.EnableVertexAttribArray(a);
+    gl.VertexAttribDivisor(a, 1);
+  }
+  pointInstances(0);
   gl.BindVertexArray(0);
   m.count = static_cast<GLsizei>(mesh.indices.size());
   return m;
+}
+
+void SceneRenderer::pointInstances(size_t first) {
+  const Gl& gl = *gl_;
+  const GLsizei stride = kInstanceFloats * sizeof(float);
+  auto at = [&](size_t floats) {
+    return reinterpret_cast<const void*>((first * kInstanceFloats + floats) * sizeof(float));
+  };
+  for (GLuint c = 0; c < 4; ++c)
+    gl.VertexAttribPointer(kModel + c, 4, GL_FLOAT, GL_FALSE, stride, at(4 * c));
+  for (GLuint c = 0; c < 3; ++c)
+    gl.VertexAttribPointer(kNormalMatrix + c, 3, GL_FLOAT, GL_FALSE, stride, at(16 + 3 * c));
+  gl.VertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride, at(25));
+  gl.VertexAttribPointer(kGlow, 1, GL_FLOAT, GL_FALSE, stride, at(29));
+}
+
+void SceneRenderer::drawBatch(const engine::DrawBatch& batch, size_t first) {
+  const Gl& gl = *gl_;
+  const GpuMesh& m = meshOf(*batch.mesh);
+  gl.BindVertexArray(m.vao);
+  gl.BindBuffer(GL_ARRAY_BUFFER, instances_);
+  pointInstances(first);
+  gl.DrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr,
+                           static_cast<GLsizei>(batch.items.size()));
+}
+
+void SceneRenderer::fillInstances(const engine::SceneFrame& frame) {
+  // Every batch's instances, pass after pass, in one buffer for the frame.
+  const auto& items = frame.items.items();
+  size_t count = 0;
+  for (const auto* pass : {&plan_.shadow, &plan_.opaque, &plan_.translucent})
+    for (const engine::DrawBatch& b : *pass) count += b.items.size();
+  instanceData_.resize(count * kInstanceFloats);
+  float* out = instanceData_.data();
+  for (const auto* pass : {&plan_.shadow, &plan_.opaque, &plan_.translucent})
+    for (const engine::DrawBatch& b : *pass)
+      for (uint32_t i : b.items) {
+        const engine::DrawItem& item = items[i];
+        const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
+        out = std::copy_n(glm::value_ptr(item.model), 16, out);
+        out = std::copy_n(glm::value_ptr(normal), 9, out);
+        out = std::copy_n(glm::value_ptr(item.color), 4, out);
+        *out++ = item.emissive ? 1.0f : 0.0f;
+      }
+  const Gl& gl = *gl_;
+  gl.BindBuffer(GL_ARRAY_BUFFER, instances_);
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)),
+                instanceData_.data(), GL_STREAM_DRAW);
 }
 
 const SceneRenderer::GpuMesh& SceneRenderer::meshOf(const engine::DrawItem& item) {
@@ -184,22 +255,28 @@ const SceneRenderer::GpuMesh& SceneRenderer::meshOf(const engine::DrawItem& item
 
 bool SceneRenderer::init(const Gl& gl, std::string& error) {
   gl_ = &gl;
-  program_ = buildProgram(gl, kVertex, kFragment, {{0, "aPos"}, {1, "aNormal"}}, error);
+  program_ =
+      buildProgram(gl, kVertex, kFragment, {{kPosition, "aPos"}, {kNormal, "aNormal"}}, error);
   if (!program_) return false;
   shadowProgram_ = buildProgram(gl, kShadowVertex, kShadowFragment, {{0, "aPos"}}, error);
   if (!shadowProgram_) return false;
   skyProgram_ = buildProgram(gl, kSkyVertex, kSkyFragment, {}, error);
   if (!skyProgram_) return false;
   auto at = [&](GLuint p, const char* name) { return gl.GetUniformLocation(p, name); };
-  u_ = {at(program_, "uViewProj"), at(program_, "uModel"),
-        at(program_, "uNormal"),   at(program_, "uColor"),
-        at(program_, "uEye"),      at(program_, "uFog"),
-        at(program_, "uHorizon"),  at(program_, "uSun"),
-        at(program_, "uSunColor"), at(program_, "uAmbient"),
-        at(program_, "uGround"),   at(program_, "uLight"),
-        at(program_, "uShadow"),   at(program_, "uShadowStrength"),
-        at(program_, "uEmissive"), at(program_, "uTexel")};
-  uShadowMvp_ = at(shadowProgram_, "uMvp");
+  u_ = {at(program_, "uViewProj"),
+        at(program_, "uEye"),
+        at(program_, "uFog"),
+        at(program_, "uHorizon"),
+        at(program_, "uSun"),
+        at(program_, "uSunColor"),
+        at(program_, "uAmbient"),
+        at(program_, "uGround"),
+        at(program_, "uLight"),
+        at(program_, "uShadow"),
+        at(program_, "uShadowStrength"),
+        at(program_, "uTexel")};
+  uShadowLight_ = at(shadowProgram_, "uLight");
+  gl.GenBuffers(1, &instances_);
   sky_ = {at(skyProgram_, "uInvViewProj"), at(skyProgram_, "uEye"),     at(skyProgram_, "uTop"),
           at(skyProgram_, "uHorizon"),     at(skyProgram_, "uGround"),  at(skyProgram_, "uSun"),
           at(skyProgram_, "uSunColor"),    at(skyProgram_, "uSunSize"), at(skyProgram_, "uStars")};
@@ -244,6 +321,8 @@ void SceneRenderer::shutdown() {
   for (auto& [key, m] : custom_) release(m);
   custom_.clear();
   if (emptyVao_) gl_->DeleteVertexArrays(1, &emptyVao_);
+  if (instances_) gl_->DeleteBuffers(1, &instances_);
+  instances_ = 0;
   if (shadowFbo_) gl_->DeleteFramebuffers(1, &shadowFbo_);
   if (shadowTexture_) gl_->DeleteTextures(1, &shadowTexture_);
   for (GLuint* p : {&program_, &shadowProgram_, &skyProgram_}) {
@@ -254,7 +333,7 @@ void SceneRenderer::shutdown() {
   gl_ = nullptr;
 }
 
-void SceneRenderer::drawShadows(const engine::SceneFrame& frame, const glm::mat4& lightViewProj) {
+void SceneRenderer::drawShadows(const glm::mat4& lightViewProj) {
   const Gl& gl = *gl_;
   gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   gl.Viewport(0, 0, kShadowSize, kShadowSize);
@@ -266,14 +345,12 @@ void SceneRenderer::drawShadows(const engine::SceneFrame& frame, const glm::mat4
   gl.Enable(GL_POLYGON_OFFSET_FILL);
   gl.PolygonOffset(1.5f, 2.0f);
   gl.UseProgram(shadowProgram_);
-  for (const engine::DrawItem& item : frame.items.items()) {
-    if (!item.castsShadow || item.color.a < 0.99f || item.mesh == engine::Mesh::Plane) continue;
-    const glm::mat4 mvp = lightViewProj * item.model;
-    gl.UniformMatrix4fv(uShadowMvp_, 1, GL_FALSE, glm::value_ptr(mvp));
-    const GpuMesh& m = meshOf(item);
-    gl.BindVertexArray(m.vao);
-    gl.DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
-    ++stats_.shadowItems;
+  gl.UniformMatrix4fv(uShadowLight_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+  size_t first = 0;
+  for (const engine::DrawBatch& batch : plan_.shadow) {
+    drawBatch(batch, first);
+    first += batch.items.size();
+    stats_.shadowItems += batch.items.size();
   }
   gl.Disable(GL_POLYGON_OFFSET_FILL);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -310,6 +387,7 @@ void SceneRenderer::draw(const engine::SceneFrame& frame, const engine::Camera* 
   const Gl& gl = *gl_;
   const engine::LightSettings& light = frame.light;
   stats_ = {};
+  plan_ = {};
   gl.Viewport(0, 0, pixels.x, pixels.y);
   gl.ClearColor(light.skyHorizon.r, light.skyHorizon.g, light.skyHorizon.b, 1.0f);
   gl.DepthMask(GL_TRUE);
@@ -319,32 +397,17 @@ void SceneRenderer::draw(const engine::SceneFrame& frame, const engine::Camera* 
   gl.Disable(GL_SCISSOR_TEST);
 
   const float aspect = static_cast<float>(pixels.x) / static_cast<float>(pixels.y);
-  const float nearPlane = std::max(camera->nearClipPlane, 0.01f);
-  const float farPlane = std::max(camera->farClipPlane, nearPlane + 0.1f);
-  const float fov = std::clamp(camera->fieldOfView, 1.0f, 179.0f);
-  const glm::mat4 viewProj =
-      glm::perspective(glm::radians(fov), aspect, nearPlane, farPlane) * camera->viewMatrix();
-  const glm::vec3 eye = camera->position();
+  const engine::FrameView view = engine::frameView(*camera, light, aspect, shadows_);
+  const glm::mat4& viewProj = view.viewProj;
+  const glm::mat4& lightViewProj = view.lightViewProj;
+  const glm::vec3 eye = view.eye;
   const glm::vec3 sun = light.sunDirection();
+  const bool shadowed = view.shadowed;
+  plan_ = engine::planFrame(frame.items, view);
+  fillInstances(frame);
 
-  // The shadow map covers a square around what the camera looks at, its
-  // centre snapped to whole texels so that shadows do not crawl as it moves.
-  glm::mat4 lightViewProj(1.0f);
-  const bool shadowed = shadows_ && light.shadowStrength > 0.0f && light.sunIntensity > 0.0f;
   if (shadowed) {
-    glm::vec3 focus = eye + camera->forward() * (kShadowReach * 0.6f);
-    focus.y = 0.0f;
-    const glm::vec3 up = std::abs(sun.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    const glm::mat4 lightView = glm::lookAt(glm::vec3(0.0f), -sun, up);
-    glm::vec3 at = glm::vec3(lightView * glm::vec4(focus, 1.0f));
-    const float texel = 2.0f * kShadowReach / kShadowSize;
-    at.x = std::floor(at.x / texel) * texel;
-    at.y = std::floor(at.y / texel) * texel;
-    const float depth = 160.0f;
-    lightViewProj = glm::ortho(at.x - kShadowReach, at.x + kShadowReach, at.y - kShadowReach,
-                               at.y + kShadowReach, -at.z - depth, -at.z + depth) *
-                    lightView;
-    drawShadows(frame, lightViewProj);
+    drawShadows(lightViewProj);
     gl.Viewport(0, 0, pixels.x, pixels.y);
   }
 
@@ -371,35 +434,26 @@ void SceneRenderer::draw(const engine::SceneFrame& frame, const engine::Camera* 
   gl.BindTexture(GL_TEXTURE_2D, shadowTexture_);
   gl.Uniform1i(u_.shadow, 0);
 
-  auto drawItem = [&](const engine::DrawItem& item) {
-    const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
-    gl.UniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(item.model));
-    gl.UniformMatrix3fv(u_.normal, 1, GL_FALSE, glm::value_ptr(normal));
-    gl.Uniform4fv(u_.color, 1, glm::value_ptr(item.color));
-    gl.Uniform1f(u_.emissive, item.emissive ? 1.0f : 0.0f);
-    const GpuMesh& m = meshOf(item);
-    gl.BindVertexArray(m.vao);
-    gl.DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
-    ++stats_.items;
-  };
-
   // Solids first; translucent ones after, far to near, without writing depth.
-  std::vector<std::pair<float, const engine::DrawItem*>> translucent;
+  size_t first = 0;
+  for (const engine::DrawBatch& batch : plan_.shadow) first += batch.items.size();
   gl.Disable(GL_BLEND);
-  for (const engine::DrawItem& item : frame.items.items()) {
-    if (item.color.a < 1.0f) {
-      translucent.emplace_back(glm::length(glm::vec3(item.model[3]) - eye), &item);
-      continue;
-    }
-    drawItem(item);
+  for (const engine::DrawBatch& batch : plan_.opaque) {
+    drawBatch(batch, first);
+    first += batch.items.size();
+    stats_.items += batch.items.size();
   }
-  std::sort(translucent.begin(), translucent.end(),
-            [](const auto& a, const auto& b) { return a.first > b.first; });
-  gl.Enable(GL_BLEND);
-  gl.BlendEquation(GL_FUNC_ADD);
-  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  gl.DepthMask(GL_FALSE);
-  for (const auto& [distance, item] : translucent) drawItem(*item);
+  if (!plan_.translucent.empty()) {
+    gl.Enable(GL_BLEND);
+    gl.BlendEquation(GL_FUNC_ADD);
+    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.DepthMask(GL_FALSE);
+  }
+  for (const engine::DrawBatch& batch : plan_.translucent) {
+    drawBatch(batch, first);
+    first += batch.items.size();
+    stats_.items += batch.items.size();
+  }
   gl.DepthMask(GL_TRUE);
   gl.BindVertexArray(0);
   gl.BindTexture(GL_TEXTURE_2D, 0);

@@ -3,8 +3,10 @@
 #include <glm/glm.hpp>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "frontend/Gl.h"
+#include "platform/render/DrawPlan.h"
 #include "platform/render/SceneDraw.h"
 
 namespace engine {
@@ -16,7 +18,8 @@ namespace orv::frontend {
 // Draws a gathered frame from a camera: the sky's gradient with its sun,
 // then the frame's items lit by the sun (with a shadow map) and the sky,
 // fading into the horizon's colour with distance. Translucent items go
-// last, far to near.
+// last, far to near. The items are drawn as the frame's draw plan says:
+// one instanced draw call a batch.
 class SceneRenderer {
  public:
   bool init(const Gl& gl, std::string& error);
@@ -32,6 +35,8 @@ class SceneRenderer {
     size_t shadowItems = 0;  // in the shadow pass
   };
   const Stats& stats() const { return stats_; }
+  // The batches the last draw issued (empty without a camera).
+  const engine::DrawPlan& plan() const { return plan_; }
 
  private:
   struct GpuMesh {
@@ -40,7 +45,12 @@ class SceneRenderer {
   };
   GpuMesh upload(const engine::MeshData& mesh);
   const GpuMesh& meshOf(const engine::DrawItem& item);
-  void drawShadows(const engine::SceneFrame& frame, const glm::mat4& lightViewProj);
+  // Points the bound mesh's instance attributes at the frame's instances
+  // from `first` on.
+  void pointInstances(size_t first);
+  void fillInstances(const engine::SceneFrame& frame);
+  void drawBatch(const engine::DrawBatch& batch, size_t first);
+  void drawShadows(const glm::mat4& lightViewProj);
   void drawSky(const engine::LightSettings& light, const glm::mat4& viewProj, glm::vec3 eye);
 
   const Gl* gl_ = nullptr;
@@ -48,11 +58,13 @@ class SceneRenderer {
   GLuint shadowFbo_ = 0, shadowTexture_ = 0, emptyVao_ = 0;
   bool shadows_ = false;
   struct {
-    GLint viewProj = -1, model = -1, normal = -1, color = -1, eye = -1, fog = -1, horizon = -1,
-          sun = -1, sunColor = -1, ambient = -1, ground = -1, light = -1, shadow = -1,
-          shadowStrength = -1, emissive = -1, texel = -1;
+    GLint viewProj = -1, eye = -1, fog = -1, horizon = -1, sun = -1, sunColor = -1, ambient = -1,
+          ground = -1, light = -1, shadow = -1, shadowStrength = -1, texel = -1;
   } u_;
-  GLint uShadowMvp_ = -1;
+  GLint uShadowLight_ = -1;
+  GLuint instances_ = 0;  // the frame's instance attributes
+  std::vector<float> instanceData_;
+  engine::DrawPlan plan_;
   struct {
     GLint invViewProj = -1, eye = -1, top = -1, horizon = -1, ground = -1, sun = -1, sunColor = -1,
           sunSize = -1, stars = -1;

@@ -182,9 +182,9 @@ Played replay(const Walkthrough& w, const fs::path& dataDir,
   std::ostringstream seconds;
   seconds << w.seconds;
   std::vector<std::string> args = {
-      "run",          "--scene",        "Gameplay",  "--scenes",    ORV_SOURCE_DATA_DIR "/scenes",
-      "--data-dir",   dataDir.string(), "--seconds", seconds.str(), "--input",
-      w.file.string()};
+      "run",           "--scene",        "Gameplay",  "--scenes",    ORV_SOURCE_DATA_DIR "/scenes",
+      "--data-dir",    dataDir.string(), "--seconds", seconds.str(), "--input",
+      w.file.string(), "--draw-budget"};
   args.insert(args.end(), extra.begin(), extra.end());
   const auto r = testing_support::runOrv(args);
   Played p;
