@@ -48,6 +48,12 @@ std::shared_ptr<PhysicsSystem::Live> PhysicsSystem::live() const {
     if (o.destroying() || !cc->isActiveAndEnabled() || o.getComponent<Collider>()) continue;
     live->characters.push_back(cc);
   }
+  for (Rigidbody* rb : engine_.findObjectsOfType<Rigidbody>()) {
+    SceneObject& o = rb->object();
+    // The first body of an object moves it.
+    if (o.destroying() || o.getComponent<Rigidbody>() != rb || !rb->isActiveAndEnabled()) continue;
+    live->rigidbodies.push_back(rb);
+  }
   live_ = live;
   return live;
 }
@@ -77,16 +83,11 @@ void PhysicsSystem::step(double deltaTime) {
 void PhysicsSystem::moveBodies(double deltaTime) {
   if (deltaTime <= 0) return;
   const float dt = static_cast<float>(deltaTime);
-  std::vector<Rigidbody*> bodies;
-  for (Rigidbody* rb : engine_.findObjectsOfType<Rigidbody>()) {
-    SceneObject& o = rb->object();
-    // The first body of an object moves it.
-    if (o.destroying() || o.getComponent<Rigidbody>() != rb || !rb->isActiveAndEnabled()) continue;
-    bodies.push_back(rb);
-  }
+  const std::shared_ptr<Live> live = this->live();
+  const std::vector<Rigidbody*>& bodies = live->rigidbodies;
   if (bodies.empty()) return;
   std::vector<Collider*> solids;
-  for (Collider* c : live()->colliders)
+  for (Collider* c : live->colliders)
     if (!c->isTrigger) solids.push_back(c);
 
   for (Rigidbody* rb : bodies) {

@@ -103,6 +103,7 @@ class PhysicsSystem final : public EngineSystem {
     std::vector<Collider*> colliders;
     // Characters without colliders of their own, seen through their capsule.
     std::vector<CharacterController*> characters;
+    std::vector<Rigidbody*> rigidbodies;  // those that move their objects
     std::unordered_map<const SceneObject*, const SceneObject*> bodies;
   };
   // Held by the caller while it walks the lists: game code it calls may
