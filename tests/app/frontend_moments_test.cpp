@@ -53,6 +53,12 @@ void expectMoment(const Moment& m, const nlohmann::json& report) {
       << "camera inside " << report["camera"]["inside"];
   EXPECT_EQ(report["hudOverlaps"], nlohmann::json::array());
   EXPECT_EQ(report.value("lampsOn", false), m.night);
+  // What the renderers issued for the frame keeps to a phone's budget, the
+  // HUD's own call included.
+  const nlohmann::json& passes = report["passes"];
+  EXPECT_LE(passes.value("drawCalls", 1000), 100) << passes.dump();
+  EXPECT_LE(passes.value("triangles", 1000000), 300000) << passes.dump();
+  EXPECT_GE(passes["hud"].value("drawCalls", 0), 1) << passes.dump();
   for (const Seen& want : m.seen) {
     const nlohmann::json* found = nullptr;
     for (const auto& o : report["onScreen"])
