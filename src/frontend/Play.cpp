@@ -524,7 +524,9 @@ class PlayLoop {
           nlohmann::json report = engine::reportFrame(engine_, frame_, camera, layout_);
           report["items"] = scene_.stats().items;
           report["shadowItems"] = scene_.stats().shadowItems;
-          report["passes"] = engine::countsJson(engine::frameCounts(scene_.plan(), hud_.counts()));
+          report["passes"] = engine::countsJson(
+              engine::frameCounts(scene_.plan(), hud_.counts(),
+                                  world != pixels ? engine::kStretchPass : engine::PassCount{}));
           std::string written;
           if (!engine::writeReport(shot.file.string() + ".json", report, written)) {
             engine_.log().error("play: frame report not written: " + written);

@@ -22,10 +22,12 @@ FrameCounts DrawBudgetCheck::sample() {
   const bool hud = std::any_of(layout_.nodes().begin(), layout_.nodes().end(),
                                [](const HudNode& n) { return n.alpha > 0.0f; });
   const PassCount hudPass{hud ? 1u : 0u, 0, hud ? 3u : 0u};
+  // A phone's page may draw the world at a share of the screen and stretch
+  // it: counted always.
   const Camera* camera = Camera::main();
-  if (!camera) return frameCounts(DrawPlan{}, hudPass);
+  if (!camera) return frameCounts(DrawPlan{}, hudPass, kStretchPass);
   const FrameView view = frameView(*camera, frame_.light, kPhoneScreen.x / kPhoneScreen.y);
-  return frameCounts(planFrame(frame_.items, view), hudPass);
+  return frameCounts(planFrame(frame_.items, view), hudPass, kStretchPass);
 }
 
 void DrawBudgetCheck::lateFrame() {

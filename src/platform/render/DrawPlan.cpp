@@ -162,15 +162,15 @@ DrawPlan planFrame(const DrawList& list, const FrameView& view) {
 }
 
 size_t FrameCounts::drawCalls() const {
-  return sky.drawCalls + shadow.drawCalls + colour.drawCalls + hud.drawCalls;
+  return sky.drawCalls + shadow.drawCalls + colour.drawCalls + hud.drawCalls + stretch.drawCalls;
 }
 
 size_t FrameCounts::triangles() const {
-  return sky.triangles + shadow.triangles + colour.triangles + hud.triangles;
+  return sky.triangles + shadow.triangles + colour.triangles + hud.triangles + stretch.triangles;
 }
 
-FrameCounts frameCounts(const DrawPlan& plan, const PassCount& hud) {
-  return {plan.skyPass, plan.shadowPass, plan.colourPass, hud};
+FrameCounts frameCounts(const DrawPlan& plan, const PassCount& hud, const PassCount& stretch) {
+  return {plan.skyPass, plan.shadowPass, plan.colourPass, hud, stretch};
 }
 
 nlohmann::json countsJson(const FrameCounts& c) {
@@ -178,8 +178,9 @@ nlohmann::json countsJson(const FrameCounts& c) {
     return nlohmann::json{
         {"drawCalls", p.drawCalls}, {"triangles", p.triangles}, {"stateChanges", p.stateChanges}};
   };
-  return {{"sky", pass(c.sky)}, {"shadow", pass(c.shadow)},   {"colour", pass(c.colour)},
-          {"hud", pass(c.hud)}, {"drawCalls", c.drawCalls()}, {"triangles", c.triangles()}};
+  return {{"sky", pass(c.sky)},        {"shadow", pass(c.shadow)},   {"colour", pass(c.colour)},
+          {"hud", pass(c.hud)},        {"stretch", pass(c.stretch)}, {"drawCalls", c.drawCalls()},
+          {"triangles", c.triangles()}};
 }
 
 std::vector<std::string> overBudget(const FrameCounts& counts, const DrawBudget& budget) {

@@ -66,15 +66,18 @@ DrawPlan planFrame(const DrawList& list, const FrameView& view);
 
 // The HUD is one streamed batch over the font atlas: one draw call while
 // anything shows. The renderer tells its triangles; headless, they are not
-// known and count as none.
+// known and count as none. A world drawn at a share of the screen's pixels
+// is stretched over the screen by one more call (`stretch`).
 struct FrameCounts {
-  PassCount sky, shadow, colour, hud;
+  PassCount sky, shadow, colour, hud, stretch;
   size_t drawCalls() const;
   size_t triangles() const;
 };
-FrameCounts frameCounts(const DrawPlan& plan, const PassCount& hud);
+FrameCounts frameCounts(const DrawPlan& plan, const PassCount& hud, const PassCount& stretch = {});
+// The stretch of a scaled world: its program, mesh and texture, one triangle.
+constexpr PassCount kStretchPass{1, 1, 3};
 // {"sky": {"drawCalls", "triangles", "stateChanges"}, "shadow", "colour",
-// "hud", "drawCalls", "triangles"}: the whole frame's last.
+// "hud", "stretch", "drawCalls", "triangles"}: the whole frame's last.
 nlohmann::json countsJson(const FrameCounts& counts);
 
 // What a phone can draw at 60 frames a second.
