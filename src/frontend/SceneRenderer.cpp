@@ -246,10 +246,11 @@ void SceneRenderer::fillInstances(const engine::SceneFrame& frame) {
                 instanceData_.data(), GL_STREAM_DRAW);
 }
 
-const SceneRenderer::GpuMesh& SceneRenderer::meshOf(const engine::DrawItem& item) {
-  if (!item.custom) return builtin_[static_cast<int>(item.mesh)];
-  auto it = custom_.find(item.custom->key);
-  if (it == custom_.end()) it = custom_.emplace(item.custom->key, upload(*item.custom)).first;
+const SceneRenderer::GpuMesh& SceneRenderer::meshOf(const engine::MeshData& mesh) {
+  for (int i = 0; i < 6; ++i)
+    if (&mesh == &engine::unitMesh(static_cast<engine::Mesh>(i))) return builtin_[i];
+  auto it = custom_.find(mesh.key);
+  if (it == custom_.end()) it = custom_.emplace(mesh.key, upload(mesh)).first;
   return it->second;
 }
 

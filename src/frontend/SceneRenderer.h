@@ -44,7 +44,8 @@ class SceneRenderer {
     GLsizei count = 0;
   };
   GpuMesh upload(const engine::MeshData& mesh);
-  const GpuMesh& meshOf(const engine::DrawItem& item);
+  // A unit solid's, or one made in code by its key (uploaded when first drawn).
+  const GpuMesh& meshOf(const engine::MeshData& mesh);
   // Points the bound mesh's instance attributes at the frame's instances
   // from `first` on.
   void pointInstances(size_t first);

@@ -46,40 +46,29 @@ struct Frustum {
   }
 };
 
-bool sameMesh(const DrawItem& a, const DrawItem& b) {
-  if (a.custom || b.custom) return a.custom && b.custom && a.custom->key == b.custom->key;
-  return a.mesh == b.mesh;
+// Two meshes of one key are the same triangles.
+bool sameMesh(const MeshData& a, const MeshData& b) {
+  return &a == &b || a.key == b.key;
 }
 
 // Batches by mesh, each in the order its first item comes.
 class ByMesh {
  public:
   explicit ByMesh(std::vector<DrawBatch>& out) : out_(out) {}
-  void add(const DrawList& list, uint32_t index) {
-    const DrawItem& item = list.items()[index];
-    size_t* slot;
-    if (item.custom) {
-      slot = &custom_.try_emplace(item.custom->key, kNone).first->second;
-    } else {
-      slot = &builtin_[static_cast<size_t>(item.mesh)];
-    }
-    if (*slot == kNone) {
-      *slot = out_.size();
-      out_.push_back({&item, {}});
-    }
-    out_[*slot].items.push_back(index);
+  void add(const MeshData& mesh, uint32_t index) {
+    auto [it, fresh] = slots_.try_emplace(mesh.key, out_.size());
+    if (fresh) out_.push_back({&mesh, {}});
+    out_[it->second].items.push_back(index);
   }
 
  private:
-  static constexpr size_t kNone = SIZE_MAX;
   std::vector<DrawBatch>& out_;
-  std::array<size_t, 6> builtin_{kNone, kNone, kNone, kNone, kNone, kNone};
-  std::unordered_map<std::string_view, size_t> custom_;
+  std::unordered_map<std::string_view, size_t> slots_;
 };
 
 size_t triangles(const std::vector<DrawBatch>& batches) {
   size_t n = 0;
-  for (const DrawBatch& b : batches) n += trianglesOf(*b.mesh) * b.items.size();
+  for (const DrawBatch& b : batches) n += b.mesh->indices.size() / 3 * b.items.size();
   return n;
 }
 
@@ -115,6 +104,20 @@ FrameView frameView(const Camera& camera, const LightSettings& light, float aspe
   return v;
 }
 
+const MeshData& meshSeen(const DrawItem& item, glm::vec3 eye) {
+  if (item.custom) return *item.custom;
+  if (item.mesh == Mesh::Sphere) {
+    // Under about 3 % of the distance across: 10 pixels high on a phone
+    // held sideways, 20 on a 720p window, where 120 triangles look as round
+    // as 432.
+    const float across =
+        std::max({glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
+                  glm::length(glm::vec3(item.model[2]))});
+    if (across < 0.03f * glm::length(glm::vec3(item.model[3]) - eye)) return coarseSphere();
+  }
+  return unitMesh(item.mesh);
+}
+
 size_t trianglesOf(const DrawItem& item) {
   const MeshData& m = item.custom ? *item.custom : unitMesh(item.mesh);
   return m.indices.size() / 3;
@@ -130,21 +133,23 @@ DrawPlan planFrame(const DrawList& list, const FrameView& view) {
   for (uint32_t i = 0; i < items.size(); ++i) {
     const DrawItem& item = items[i];
     const ItemBounds b = boundsOf(item);
+    const MeshData& mesh = meshSeen(item, view.eye);
     if (view.shadowed && item.castsShadow && item.color.a >= 0.99f && item.mesh != Mesh::Plane &&
         sun.meets(b))
-      shadow.add(list, i);
+      shadow.add(mesh, i);
     if (!camera.meets(b)) continue;
     if (item.color.a < 1.0f)
       translucent.emplace_back(glm::length(glm::vec3(item.model[3]) - view.eye), i);
     else
-      opaque.add(list, i);
+      opaque.add(mesh, i);
   }
   // Far to near; items at one distance keep the list's order.
   std::stable_sort(translucent.begin(), translucent.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   for (const auto& [distance, i] : translucent) {
-    if (plan.translucent.empty() || !sameMesh(*plan.translucent.back().mesh, items[i]))
-      plan.translucent.push_back({&items[i], {}});
+    const MeshData& mesh = meshSeen(items[i], view.eye);
+    if (plan.translucent.empty() || !sameMesh(*plan.translucent.back().mesh, mesh))
+      plan.translucent.push_back({&mesh, {}});
     plan.translucent.back().items.push_back(i);
   }
 

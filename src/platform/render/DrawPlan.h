@@ -39,9 +39,12 @@ size_t trianglesOf(const DrawItem& item);
 // One draw call: every instance of one mesh that a pass draws in a row,
 // as indices into the draw list, in drawing order.
 struct DrawBatch {
-  const DrawItem* mesh = nullptr;  // the first item: its mesh stands for all
+  const MeshData* mesh = nullptr;  // what every instance draws
   std::vector<uint32_t> items;
 };
+// What an item is drawn with from `eye`: its own mesh, but a sphere that
+// covers a few pixels in the coarse sphere.
+const MeshData& meshSeen(const DrawItem& item, glm::vec3 eye);
 
 // What one pass issues.
 struct PassCount {

@@ -50,9 +50,8 @@ MeshData box() {
   return b.m;
 }
 
-MeshData sphere() {
+MeshData sphere(int kStacks = 12, int kSlices = 18) {
   Builder b;
-  constexpr int kStacks = 12, kSlices = 18;
   for (int i = 0; i <= kStacks; ++i) {
     const float phi = kPi * static_cast<float>(i) / kStacks;
     for (int j = 0; j <= kSlices; ++j) {
@@ -140,6 +139,11 @@ const MeshData& unitMesh(Mesh mesh) {
                                     named(cylinder(), "cylinder"), named(cone(), "cone"),
                                     named(wedge(), "wedge"),       named(plane(), "plane")};
   return meshes[static_cast<int>(mesh)];
+}
+
+const MeshData& coarseSphere() {
+  static const MeshData mesh = named(sphere(6, 10), "sphere-coarse");
+  return mesh;
 }
 
 }  // namespace engine

@@ -144,6 +144,25 @@ TEST(DrawPlan, WhatNoViewSeesIsLeftOut) {
   EXPECT_EQ(plan.shadowPass.drawCalls + plan.shadowPass.stateChanges, 0u);
 }
 
+TEST(DrawPlan, SpheresThatCoverAFewPixelsDrawCoarse) {
+  engine::DrawList list;
+  list.add(at(Mesh::Sphere, {0, 0, -5}));   // 0: near
+  list.add(at(Mesh::Sphere, {0, 0, -60}));  // 1: far
+  list.add(at(Mesh::Sphere, {1, 0, -6}));   // 2: near
+  DrawItem big = at(Mesh::Sphere, {0, 0, -60});
+  big.model = glm::scale(big.model, glm::vec3(4));
+  list.add(big);                         // 3: far but large
+  list.add(at(Mesh::Box, {0, 0, -60}));  // 4: other meshes stay as they are
+  const engine::DrawPlan plan = engine::planFrame(list, view());
+  ASSERT_EQ(plan.opaque.size(), 3u);
+  EXPECT_EQ(plan.opaque[0].mesh, &engine::unitMesh(Mesh::Sphere));
+  EXPECT_EQ(plan.opaque[0].items, (std::vector<uint32_t>{0, 2, 3}));
+  EXPECT_EQ(plan.opaque[1].mesh, &engine::coarseSphere());
+  EXPECT_EQ(plan.opaque[1].items, (std::vector<uint32_t>{1}));
+  EXPECT_EQ(plan.opaque[2].mesh, &engine::unitMesh(Mesh::Box));
+  EXPECT_LT(engine::coarseSphere().indices.size(), engine::unitMesh(Mesh::Sphere).indices.size());
+}
+
 TEST(DrawPlan, TheBudgetNamesWhatIsOver) {
   struct Case {
     size_t calls, triangles;
@@ -172,7 +191,7 @@ std::string rowScene(int n, bool alternate) {
   for (int i = 0; i < n; ++i) {
     const bool odd = alternate && i % 2;
     objects += R"(, {"name": "S)" + std::to_string(i) + R"(", "position": [0, 0, )" +
-               std::to_string(4 + i * 0.1) + R"(], "components": [{"type": "Shape", "shape": ")" +
+               std::to_string(4 + i * 0.05) + R"(], "components": [{"type": "Shape", "shape": ")" +
                (odd ? "box" : "sphere") + R"(", "color": [1, 1, 1, )" + (alternate ? "0.5" : "1") +
                "]}]}";
   }
@@ -187,7 +206,7 @@ TEST(DrawBudgetCheck, LogsEverySampleOverTheBudget) {
     const char* finding;  // null: within the budget
   } cases[] = {
       {"a few spheres", 20, false, nullptr},
-      {"spheres past the triangles", 500, false, "triangles: "},
+      {"spheres past the triangles", 700, false, "triangles: "},
       {"translucent neighbours of other meshes", 120, true, "draw calls: "},
   };
   for (const Case& c : cases) {
