@@ -12,6 +12,7 @@ shift || true
 targets=("$@")
 ((${#targets[@]})) || targets=(scene settings ads build_settings input_script)
 
+scripts/setup.sh --fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]/#/fuzz_}"
 

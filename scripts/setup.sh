@@ -1,20 +1,48 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs (only the missing ones).
-# Usage: scripts/setup.sh [--window]   (--window adds what the game window needs)
+# Installs the Debian packages a build needs (only the missing ones).
+# Usage: scripts/setup.sh [--window] [--test] [--bench] [--fuzz] [--all]
+#   (nothing)  the headless `orv` program: compiler, CMake, the header libraries
+#   --window   the game window (SDL2, OpenGL, Dear ImGui), software OpenGL, the
+#              HUD's font, and Xvfb to open it where there is no display
+#   --test     the test suite (GoogleTest)
+#   --bench    the benchmarks in bench/ (Google Benchmark)
+#   --fuzz     the loaders' fuzzers (Clang 14 with libFuzzer)
+#   --all      all of them
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ pkg-config      # toolchain
-  nlohmann-json3-dev                    # scene files
-  libglm-dev                            # vectors and quaternions
-  libcli11-dev                          # command line
-  libgtest-dev libgmock-dev             # tests
-  libbenchmark-dev                      # benchmarks
-  libsdl2-dev libimgui-dev libstb-dev libgl-dev  # the window front end
-  libgl1-mesa-dri fonts-dejavu-core     # software OpenGL and the HUD's font
-  xvfb xauth                            # window tests and screenshots without a display
-  clang-14 libclang-rt-14-dev           # the fuzzers (fuzz preset)
+base=(
+  cmake ninja-build g++ pkg-config # toolchain
+  nlohmann-json3-dev               # scene files
+  libglm-dev                       # vectors and quaternions
+  libcli11-dev                     # command line
 )
+window=(
+  libsdl2-dev libimgui-dev libstb-dev libgl-dev # the window front end
+  libgl1-mesa-dri fonts-dejavu-core             # software OpenGL and the HUD's font
+  xvfb xauth                                    # a window without a display
+)
+test=(libgtest-dev libgmock-dev)
+bench=(libbenchmark-dev)
+fuzz=(clang-14 libclang-rt-14-dev)
+
+packages=("${base[@]}")
+for arg in "$@"; do
+  case $arg in
+    --window) packages+=("${window[@]}") ;;
+    --test) packages+=("${test[@]}") ;;
+    --bench) packages+=("${bench[@]}") ;;
+    --fuzz) packages+=("${fuzz[@]}") ;;
+    --all) packages+=("${window[@]}" "${test[@]}" "${bench[@]}" "${fuzz[@]}") ;;
+    -h | --help)
+      sed -n '2,10p' "$0"
+      exit 0
+      ;;
+    *)
+      echo "setup: unknown option \"$arg\" (see scripts/setup.sh --help)" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,7 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-debug}"
-scripts/setup.sh
+case $preset in
+  # The sanitizer builds leave the window out.
+  asan | tsan) scripts/setup.sh --test ;;
+  clang) scripts/setup.sh --test --window --fuzz ;; # Clang 14
+  *) scripts/setup.sh --test --window ;;
+esac
 cmake --preset "$preset"
 cmake --build --preset "$preset"
 ctest --preset "$preset" "${@:2}"
