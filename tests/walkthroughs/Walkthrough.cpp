@@ -76,6 +76,29 @@ std::string quoted(const std::string& s) {
   return "\"" + s + "\"";
 }
 
+// The outcome event within kDecidingFrames frames after the first line that
+// holds the deciding text. Headless runs step 1/60 s a frame, so the event's
+// real time gives its frame.
+std::optional<std::string> decidingProblem(const Walkthrough& w, const Played& p) {
+  if (w.decidedBy.empty()) return std::nullopt;
+  size_t line = 0;
+  while (line < p.out.size() && p.out[line].find(w.decidedBy) == std::string::npos) ++line;
+  if (line == p.out.size()) return "the deciding line " + quoted(w.decidedBy) + " was not logged";
+  const long decided = line < p.outFrames.size() ? p.outFrames[line] : -1;
+  const auto event = std::find(p.events.begin(), p.events.end(), w.outcomeEvent());
+  const size_t i = static_cast<size_t>(event - p.events.begin());
+  const double time = i < p.eventTimes.size() ? p.eventTimes[i] : -1.0;
+  const long frame = std::lround(time * 60.0);
+  if (decided < 0 || time < 0 || frame < decided || frame > decided + kDecidingFrames) {
+    std::ostringstream what;
+    what << quoted(w.outcomeEvent()) << " came at frame " << frame << ", not within "
+         << kDecidingFrames << " frames after the deciding line " << quoted(w.decidedBy)
+         << " (frame " << decided << ")";
+    return what.str();
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string Walkthrough::outcomeEvent() const {
@@ -106,6 +129,9 @@ Walkthrough parse(const std::string& text, const std::string& label) {
       if (header) throw WalkthroughError(where + ": a second \"# walkthrough:\" line");
       readKeys(*keys, w, where);
       header = true;
+    } else if (auto d = after("decided-by:")) {
+      if (!w.decidedBy.empty()) throw WalkthroughError(where + ": a second \"# decided-by:\" line");
+      w.decidedBy = *d;
     } else if (auto e = after("expect-event:")) {
       w.expectEvents.push_back(*e);
     } else if (auto x = after("expect:")) {
@@ -144,13 +170,16 @@ std::vector<fs::path> discover(const fs::path& inputDir) {
   return direct::walkthroughsIn(inputDir);
 }
 
-std::vector<std::string> analyticsEvents(const fs::path& dataDir) {
+std::vector<std::string> analyticsEvents(const fs::path& dataDir, std::vector<double>* times) {
   std::vector<std::string> out;
   std::ifstream in(dataDir / "analytics.jsonl");
   for (std::string line; std::getline(in, line);) {
     const auto j = nlohmann::json::parse(line, nullptr, false);
-    if (j.is_object() && j.contains("event") && j["event"].is_string())
-      out.push_back(j["event"].get<std::string>());
+    if (!j.is_object() || !j.contains("event") || !j["event"].is_string()) continue;
+    out.push_back(j["event"].get<std::string>());
+    if (times)
+      times->push_back(j.contains("time") && j["time"].is_number() ? j["time"].get<double>()
+                                                                   : -1.0);
   }
   return out;
 }
@@ -169,42 +198,65 @@ std::string caseName(const fs::path& script) {
   return name;
 }
 
-Played play(const Walkthrough& w, const fs::path& dataDir, const std::vector<std::string>& extra) {
+Played play(const Walkthrough& w, const fs::path& dataDir, const std::vector<std::string>& extra,
+            const fs::path& scenesDir) {
   fs::create_directories(dataDir);
   std::ofstream(dataDir / "settings.json")
       << nlohmann::json{{"SelectedLevel", w.level}, {"UnlockedLevels", w.level + 1}}.dump();
-  return replay(w, dataDir, extra);
+  return replay(w, dataDir, extra, scenesDir);
 }
 
-Played replay(const Walkthrough& w, const fs::path& dataDir,
-              const std::vector<std::string>& extra) {
+Played replay(const Walkthrough& w, const fs::path& dataDir, const std::vector<std::string>& extra,
+              const fs::path& scenesDir) {
   const auto unlocked = storedInt(dataDir, "UnlockedLevels");
   std::ostringstream seconds;
   seconds << w.seconds;
+  // Stamped with the frame: the deciding line is judged by it.
   std::vector<std::string> args = {
-      "run",           "--scene",        "Gameplay",  "--scenes",    ORV_SOURCE_DATA_DIR "/scenes",
-      "--data-dir",    dataDir.string(), "--seconds", seconds.str(), "--input",
-      w.file.string(), "--draw-budget"};
+      "run",
+      "--scene",
+      "Gameplay",
+      "--scenes",
+      scenesDir.empty() ? std::string(ORV_SOURCE_DATA_DIR "/scenes") : scenesDir.string(),
+      "--data-dir",
+      dataDir.string(),
+      "--seconds",
+      seconds.str(),
+      "--input",
+      w.file.string(),
+      "--draw-budget",
+      "--log-times"};
   args.insert(args.end(), extra.begin(), extra.end());
   const auto r = testing_support::runOrv(args);
   Played p;
   p.unlockedBefore = unlocked;
   p.code = r.code;
-  p.out = splitLines(r.out);
-  p.err = splitLines(r.err);
-  p.events = analyticsEvents(dataDir);
+  // "[frame time] text": the frame is kept beside the text.
+  static const std::regex stamp(R"(^\[(\d+) -?[0-9.]+s\] )");
+  auto unstamped = [](std::vector<std::string> lines, std::vector<long>* frames) {
+    for (auto& l : lines) {
+      std::smatch m;
+      long frame = -1;
+      if (std::regex_search(l, m, stamp)) {
+        frame = std::stol(m[1]);
+        l = m.suffix();
+      }
+      if (frames) frames->push_back(frame);
+    }
+    return lines;
+  };
+  p.out = unstamped(splitLines(r.out), &p.outFrames);
+  p.err = unstamped(splitLines(r.err), nullptr);
+  p.events = analyticsEvents(dataDir, &p.eventTimes);
   p.selectedLevel = storedInt(dataDir, "SelectedLevel");
   return p;
 }
 
 std::optional<std::string> firstProblem(const Walkthrough& w, const Played& p) {
   if (p.code != 0) return "orv run exited with " + std::to_string(p.code);
-  for (const auto& l : p.err) {
-    // Started on its own, the gameplay scene finds no menu music to silence.
-    const bool standAlone = l.find("no active object tagged \"BGM\"") != std::string::npos;
-    if ((l.rfind("error: ", 0) == 0 && !standAlone) || l.rfind("warning: input:", 0) == 0)
+  for (const auto& l : p.err)
+    if (l.rfind("error: ", 0) == 0 || l.rfind("warning: input:", 0) == 0)
       return "the run logged " + quoted(l);
-  }
   for (const auto& l : p.out)
     if (l.find(": ignored (") != std::string::npos) return "a press did nothing: " + quoted(l);
 
@@ -216,6 +268,7 @@ std::optional<std::string> firstProblem(const Walkthrough& w, const Played& p) {
            (p.events.empty() ? std::string(" (no events at all)")
                              : " (last event: " + quoted(p.events.back()) + ")");
   if (has(w.otherOutcomeEvent())) return "the run also sent " + quoted(w.otherOutcomeEvent());
+  if (auto problem = decidingProblem(w, p)) return problem;
 
   size_t at = 0;
   for (size_t i = 0; i < w.expects.size(); ++i) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "support/OrvProcess.h"
@@ -93,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"SecondsWithUnit", "# walkthrough: level=1 seconds=9s outcome=fail\n",
                    "bad seconds"},
         HeaderCase{"EmptyExpect", "# walkthrough: level=1 seconds=9 outcome=fail\n#expect:\n",
-                   "w.txt:2: expect: with nothing"}),
+                   "w.txt:2: expect: with nothing"},
+        HeaderCase{"TwoDecidingLines",
+                   "# walkthrough: level=1 seconds=9 outcome=fail\n"
+                   "# decided-by: lap: kit 5/5\n# decided-by: lap: dorian 5/5\n",
+                   "w.txt:3: a second \"# decided-by:\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WalkthroughHeader, KeepsTheExpectationsInOrder) {
@@ -103,6 +109,7 @@ TEST(WalkthroughHeader, KeepsTheExpectationsInOrder) {
       "# expect: Lena: Smile!\n"
       "# expect-event: UserIsPlaying_LevelNo_Mode_1_4\n"
       "#expect: photo taken\n"
+      "# decided-by: photo taken\n"
       "2 press HUD/Start  # expect: not a header line\n",
       "w.txt");
   EXPECT_EQ(w.level, 4);
@@ -111,6 +118,7 @@ TEST(WalkthroughHeader, KeepsTheExpectationsInOrder) {
   EXPECT_EQ(w.expects, (std::vector<std::string>{"Lena: Smile!", "photo taken"}));
   EXPECT_EQ(w.expectEvents, std::vector<std::string>{"UserIsPlaying_LevelNo_Mode_1_4"});
   EXPECT_EQ(w.outcomeEvent(), "Level_completed_mode_1_4");
+  EXPECT_EQ(w.decidedBy, "photo taken");
 }
 
 TEST(WalkthroughHeader, TheFileNameMustAgreeWithIt) {
@@ -152,9 +160,7 @@ Played goodRun() {
   Played p;
   p.code = 0;
   p.out = {"Level Prefs Initialized!", "Dorian: Ready?", "Basket: 5/5", "run: 3600 frames"};
-  p.err = {
-      "error: Managers/Bootstrap (LoadOrvController): BGM: no active object tagged \"BGM\" "
-      "to silence"};
+  p.err = {"warning: LoadOrvController: no menu music to silence"};
   p.events = {"UserIsPlaying_LevelNo_Mode_1_2", "Level_completed_mode_1_2",
               "UserIsPlaying_LevelNo_Mode_1_3"};
   p.unlockedBefore = 3;  // level 2 is the newest
@@ -191,6 +197,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         JudgeCase{"AGoodRunPasses", [](Played&) {}, nullptr},
         JudgeCase{"ExitCode", [](Played& p) { p.code = 1; }, "exited with 1"},
+        // Missing menu music is a warning; were it an error, it would count.
+        JudgeCase{"MenuMusicAsAnError",
+                  [](Played& p) {
+                    p.err = {
+                        "error: LoadOrvController: no menu music to silence (no active "
+                        "object tagged \"BGM\")"};
+                  },
+                  "logged \"error: LoadOrvController"},
         JudgeCase{"DataError",
                   [](Played& p) { p.err.push_back("error: Levels/Level2/Game: BasketBall: x"); },
                   "logged \"error: Levels/Level2/Game"},
@@ -227,6 +241,53 @@ INSTANTIATE_TEST_SUITE_P(
                   "level 2 is not stored"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// One log line meets one expectation: the next is looked for after it.
+TEST(WalkthroughJudge, OneLineMeetsOneExpectation) {
+  Walkthrough w = winOfLevel2();
+  w.expects = {"Dorian: Ready?", "Ready?"};
+  Played p = goodRun();
+  EXPECT_TRUE(firstProblem(w, p));
+  p.out.insert(p.out.begin() + 2, "Sam: Ready?");
+  EXPECT_FALSE(firstProblem(w, p)) << *firstProblem(w, p);
+}
+
+// A run that fails for another reason than the deciding line, or late.
+TEST(WalkthroughJudge, TheOutcomeMustFollowTheDecidingLine) {
+  Walkthrough w = parse(
+      "# walkthrough: level=1 seconds=70 outcome=fail\n"
+      "# decided-by: lap: dorian 5/5\n",
+      "level1_race_lose.txt");
+  auto run = [](long lapFrame, double failTime) {
+    Played p;
+    p.code = 0;
+    p.out = {"race: go", "lap: dorian 5/5", "lap: kit 5/5"};
+    p.outFrames = {1700, lapFrame, 3636};
+    p.events = {"UserIsPlaying_LevelNo_Mode_1_1", "Level_failed_mode_1_1"};
+    p.eventTimes = {1.0, failTime};
+    return p;
+  };
+  struct Case {
+    long lap;
+    double fail;
+    bool passes;
+  };
+  for (const Case& c : {Case{3000, 3000 / 60.0, true}, Case{3000, 3002 / 60.0, true},
+                        Case{3000, 3003 / 60.0, false}, Case{3000, 2999 / 60.0, false},
+                        // Kit's fifth lap 10 s later failed the level instead.
+                        Case{3000, 3636 / 60.0, false}}) {
+    SCOPED_TRACE(testing::Message() << "lap at " << c.lap << ", fail at " << c.fail * 60.0);
+    const auto problem = firstProblem(w, run(c.lap, c.fail));
+    EXPECT_EQ(!problem, c.passes) << problem.value_or("");
+    if (problem) {
+      EXPECT_NE(problem->find("deciding line \"lap: dorian 5/5\""), std::string::npos);
+    }
+  }
+  Played quiet = run(3000, 50.0);
+  quiet.out.erase(quiet.out.begin() + 1);
+  quiet.outFrames.erase(quiet.outFrames.begin() + 1);
+  EXPECT_EQ(firstProblem(w, quiet), "the deciding line \"lap: dorian 5/5\" was not logged");
+}
+
 // Once all ten are open, "Next level" draws one at random: after the last
 // level, and after whichever level the draw picked.
 TEST(WalkthroughJudge, WithAllTenOpenTheNextLevelIsRandom) {
@@ -250,10 +311,71 @@ TEST(WalkthroughJudge, WithAllTenOpenTheNextLevelIsRandom) {
 
 namespace {
 
+// ---- what decides a lost race ----------------------------------------------------
+
+// Dorian's fifth lap that no longer fails level 1 (his counter's OnLose
+// emptied): Kit's fifth lap fails it later, and only the deciding line
+// tells the two runs apart.
+TEST(DecidingLine, DorianWithoutOnLoseFailsTheLevelOneLoss) {
+  TempDir dir;
+  const auto scenes = dir.path() / "scenes";
+  std::filesystem::copy(ORV_SOURCE_DATA_DIR "/scenes", scenes,
+                        std::filesystem::copy_options::recursive);
+  const auto level1 = scenes / "parts" / "levels" / "Level1.json";
+  std::string text = testing_support::readFile(level1);
+  const size_t counter = text.find("Standings/Dorian/Count:Text");
+  ASSERT_NE(counter, std::string::npos);
+  const size_t open = text.find("\"OnLose\": [", counter);
+  ASSERT_NE(open, std::string::npos);
+  size_t close = text.find('[', open);
+  for (int depth = 0; close < text.size(); ++close) {
+    depth += text[close] == '[' ? 1 : text[close] == ']' ? -1 : 0;
+    if (depth == 0) break;
+  }
+  ASSERT_LT(close, text.size());
+  text.replace(open, close + 1 - open, "\"OnLose\": []");
+  std::ofstream(level1, std::ios::trunc) << text;
+
+  Walkthrough w = load(kInput / "level1_race_lose.txt");
+  ASSERT_EQ(w.decidedBy, "lap: dorian 5/5");
+  const Played p = play(w, dir.path() / "data", {}, scenes);
+  const auto problem = firstProblem(w, p);
+  ASSERT_TRUE(problem) << "the level was failed by Dorian's lap";
+  EXPECT_NE(problem->find("after the deciding line \"lap: dorian 5/5\""), std::string::npos)
+      << *problem;
+  // Without the deciding line the run would pass: Kit's lap fails the level.
+  w.decidedBy.clear();
+  EXPECT_FALSE(firstProblem(w, p)) << *firstProblem(w, p);
+}
+
 // ---- the whole game -------------------------------------------------------------
 
 TEST(Walkthroughs, EveryLevelHasOneThatWinsIt) {
   for (int level = 0; level < 10; ++level) EXPECT_TRUE(winOf(kInput, level)) << "level " << level;
+}
+
+// Each place in a level that fails it (an opponent's counter, the clock, the
+// misses of a throw game) is played by a lose walkthrough of its own, which
+// names the line that must decide it.
+TEST(Walkthroughs, EveryWayToLoseALevelHasOneThatLosesIt) {
+  static const std::regex fail(R"re("op"\s*:\s*"_LevelFail")re");
+  for (int level = 0; level < 10; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const std::string scene = testing_support::readFile(
+        ORV_SOURCE_DATA_DIR "/scenes/parts/levels/Level" + std::to_string(level) + ".json");
+    const auto ways = std::distance(std::sregex_iterator(scene.begin(), scene.end(), fail),
+                                    std::sregex_iterator());
+    std::set<std::string> decided;
+    for (const auto& file : discover(kInput)) {
+      const Walkthrough w = load(file);
+      if (w.level != level || w.complete) continue;
+      EXPECT_FALSE(w.decidedBy.empty()) << file.filename() << " names no deciding line";
+      EXPECT_TRUE(decided.insert(w.decidedBy).second)
+          << file.filename() << " is decided by the same line as another";
+    }
+    EXPECT_GE(static_cast<long>(decided.size()), ways)
+        << ways << " ways to lose, " << decided.size() << " lose walkthroughs";
+  }
 }
 
 TEST(WholeGame, FromTheSplashThroughEveryLevelToARandomOne) {
