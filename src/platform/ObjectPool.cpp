@@ -5,13 +5,29 @@
 #include <mutex>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Under AddressSanitizer the pool stays on and poisons what it does not
+// hand out (free slots, the unused tail of a block, a slot's bytes past the
+// size asked for), so that the sanitizer sees the pool's own faults. The
+// thread and memory sanitizers get the global allocator.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_POOL_POISON 1
+#elif defined(__SANITIZE_THREAD__)
 #define ORV_POOL_OFF 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
+#if __has_feature(address_sanitizer)
+#define ORV_POOL_POISON 1
+#elif __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
 #define ORV_POOL_OFF 1
 #endif
+#endif
+
+#ifdef ORV_POOL_POISON
+#include <sanitizer/asan_interface.h>
+#define ORV_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define ORV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define ORV_POISON(p, n) ((void)(p), (void)(n))
+#define ORV_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
 namespace engine::object_pool {
@@ -53,7 +69,10 @@ class Pool {
     SizeClass& c = classes_[index];
     if (c.free) {
       FreeSlot* s = c.free;
+      ORV_UNPOISON(s, sizeof(FreeSlot));
       c.free = s->next;
+      ORV_POISON(s, slot);
+      ORV_UNPOISON(s, bytes);
       return s;
     }
     if (c.cursor == c.end) {
@@ -63,9 +82,11 @@ class Pool {
       blocks_.push_back(std::make_unique<Block[]>(bytesPerBlock / sizeof(Block)));
       c.cursor = reinterpret_cast<char*>(blocks_.back().get());
       c.end = c.cursor + bytesPerBlock;
+      ORV_POISON(c.cursor, bytesPerBlock);
     }
     void* p = c.cursor;
     c.cursor += slot;
+    ORV_UNPOISON(p, bytes);
     return p;
   }
 
@@ -73,8 +94,10 @@ class Pool {
     const std::size_t index = (bytes + kGrain - 1) / kGrain - 1;
     std::lock_guard lock(mutex_);
     auto* s = static_cast<FreeSlot*>(p);
+    ORV_UNPOISON(s, sizeof(FreeSlot));  // a slot smaller than the link
     s->next = classes_[index].free;
     classes_[index].free = s;
+    ORV_POISON(s, (index + 1) * kGrain);
   }
 
  private:

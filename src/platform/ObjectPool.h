@@ -11,8 +11,9 @@ namespace engine {
 // other allocations; an update pass over thousands of them then reads
 // neighbouring cache lines. Freed slots are reused by the next object of
 // the same size; blocks are kept for the life of the process. Sizes above
-// the largest class, and every allocation in sanitizer builds (so that use
-// after free is still caught), go to the global allocator.
+// the largest class go to the global allocator, and so does everything in
+// the thread sanitizer's build; under AddressSanitizer the pool poisons the
+// memory it does not hand out, so use after release is still caught.
 namespace object_pool {
 
 void* allocate(std::size_t bytes);

@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"ValidateBroken",
                  {"validate", "{scenes}/Mistakes.json"},
                  1,
-                 "3 problems in 1 of 1 scene files"},
+                 "4 problems in 1 of 1 scene files"},
         ExitCase{"ValidateNoSuchPath",
                  {"validate", "{scenes}/Yard.json", "/no/such.json"},
                  2,
@@ -184,9 +184,10 @@ TEST(AppValidate, OneLinePerProblemNamingFileObjectAndField) {
                      mistakes + ": Hero: active: expected a boolean",
                      mistakes + ": Gate/Lamp: NoSuchThing: unknown component type \"NoSuchThing\"",
                      mistakes + ": Gate/Sign: colour: unknown key",
+                     mistakes + ": Eye: CameraBrain.defaultBlend.stile: unknown field",
                  }))
       << r.out;
-  EXPECT_NE(r.err.find("4 problems in 2 of 3 scene files"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("5 problems in 2 of 3 scene files"), std::string::npos) << r.err;
 }
 
 // ---- the run ----------------------------------------------------------------------

@@ -267,4 +267,39 @@ TEST(FrontendHudScreens, OverlapsCountOnlyWhatShowsSideBySide) {
   }
 }
 
+// Two boxes side by side, across or down, overlapping by a few units: more
+// than touching is an overlap, and the shared part is what they share.
+TEST(FrontendHudScreens, AFewUnitsOfOverlapCount) {
+  struct Case {
+    float by;
+    bool across;
+  };
+  for (const Case c : {Case{1, true}, Case{2, false}, Case{5, true}, Case{5, false}, Case{12, true},
+                       Case{20, false}}) {
+    SCOPED_TRACE(testing::Message() << c.by << (c.across ? " across" : " down"));
+    const float bx = c.across ? 300 - c.by : 100, by = c.across ? 100 : 200 - c.by;
+    TestEngine t;
+    t.load(R"({"objects": [
+      {"name": "HUD", "components": [{"type": "UIElement", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}],
+       "children": [
+         {"name": "A", "components": [{"type": "UIElement", "anchorMin": [0, 0], "anchorMax": [0, 0],
+           "pivot": [0, 0], "offset": [100, 100], "size": [200, 100], "color": [1, 0, 0, 1]}]},
+         {"name": "B", "components": [{"type": "UIElement", "anchorMin": [0, 0], "anchorMax": [0, 0],
+           "pivot": [0, 0], "offset": [)" +
+           std::to_string(bx) + ", " + std::to_string(by) +
+           R"(], "size": [200, 100], "color": [0, 0, 1, 1]}]}]}]})");
+    HudLayout layout;
+    layout.build(*t, {1920, 1080});
+    const auto overlaps = engine::hudOverlaps(layout);
+    if (c.by <= 2) {
+      EXPECT_TRUE(overlaps.empty()) << "touching is no overlap";
+      continue;
+    }
+    ASSERT_EQ(overlaps.size(), 1u);
+    const engine::UIRect& shared = overlaps[0].shared;
+    EXPECT_NEAR(c.across ? shared.width : shared.height, c.by, 0.01f);
+    EXPECT_NEAR(c.across ? shared.height : shared.width, c.across ? 100 : 200, 0.01f);
+  }
+}
+
 }  // namespace

@@ -92,7 +92,10 @@ void playMoments(int level, const std::string& script, const std::vector<Moment>
     args.push_back("--screenshot");
     args.push_back(std::to_string(moments[i].time) + ":" + shot(i).string());
   }
-  const testing_support::WindowPlay play = testing_support::playInWindow(args, dir.path());
+  // The reports count shares of the screen: a small window of the same shape will do.
+  const testing_support::WindowPlay play =
+      testing_support::playInWindow(args, dir.path(), 640, 360);
+  if (play.fail) FAIL() << play.skip << " (CI=true: the window must be had)";
   if (!play.skip.empty()) GTEST_SKIP() << play.skip;
   ASSERT_EQ(play.run.code, 0) << play.run.err;
   for (size_t i = 0; i < moments.size(); ++i) {

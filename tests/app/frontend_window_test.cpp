@@ -183,9 +183,10 @@ TEST(FrontendWindow, PlaysFromTheSplashToALevelByTouch) {
   const fs::path menu = dir.path() / "menu.png", selection = dir.path() / "selection.png",
                  picked = dir.path() / "picked.png", gameplay = dir.path() / "gameplay.png";
   PLAY_OR_SKIP(run, dir.path(), "--scenes", scenes.string(), "--data-dir",
-               (dir.path() / "data").string(), "--input", script.string(), "--screenshot",
-               "8.9:" + menu.string(), "--screenshot", "9.9:" + selection.string(), "--screenshot",
-               "10.5:" + picked.string(), "--screenshot", "16:" + gameplay.string());
+               (dir.path() / "data").string(), "--input", script.string(), "--fast-forward",
+               "--screenshot", "8.9:" + menu.string(), "--screenshot", "9.9:" + selection.string(),
+               "--screenshot", "10.5:" + picked.string(), "--screenshot",
+               "16:" + gameplay.string());
 
   // A button's colour, sampled between its left edge and its label.
   auto expectButton = [](const Image& image, const engine::UIRect& r, glm::vec4 colour,
@@ -296,15 +297,16 @@ TEST(FrontendWindow, ARecordedSessionReplaysHeadlessToTheSameState) {
   levelZeroDataDirs(dir.path(), {"played", "replayed"});
   const fs::path script = dir.path() / "session.txt", record = dir.path() / "session.rec.txt";
   std::ofstream(script)
-      << "1.2 touch down 240 240\n1.25 touch move 240 420\n2.4 touch up 240 420\n"
+      << "1.2 touch down 120 120\n1.25 touch move 120 210\n2.4 touch up 120 210\n"
          "2.5 keys forward,run\n3 keys none\n3.1 press HUD/PlayerControls/PauseButton\n"
          "3.5 press HUD/PausePanel/Resume\n4 quit\n";
   const fs::path played = dir.path() / "played.json", replayed = dir.path() / "replayed.json";
-  PLAY_OR_SKIP(run, dir.path(), "--scene", "Gameplay", "--scenes", scenes.string(), "--data-dir",
-               (dir.path() / "played").string(), "--input", script.string(), "--record",
-               record.string(), "--state", played.string());
+  // No pixels are read: a small window.
+  PLAY_OR_SKIP_AT(run, dir.path(), 640, 360, "--scene", "Gameplay", "--scenes", scenes.string(),
+                  "--data-dir", (dir.path() / "played").string(), "--input", script.string(),
+                  "--record", record.string(), "--state", played.string());
   const std::string recording = testing_support::readFile(record);
-  EXPECT_NE(recording.find(" touch down 240 240\n"), std::string::npos) << recording;
+  EXPECT_NE(recording.find(" touch down 120 120\n"), std::string::npos) << recording;
   EXPECT_NE(recording.find(" press HUD/PausePanel/Resume\n"), std::string::npos) << recording;
   EXPECT_TRUE(recording.ends_with(" quit\n")) << recording;
 
@@ -337,9 +339,9 @@ TEST(FrontendWindow, SteppedPlayEndsOnTheHeadlessRunsFrame) {
   const fs::path script = dir.path() / "walk.txt";
   std::ofstream(script) << "1.5 keys forward\n2.5 keys forward,run\n2.9 keys none\n3.05 quit\n";
   const fs::path played = dir.path() / "played.json", headlessState = dir.path() / "run.json";
-  PLAY_OR_SKIP(run, dir.path(), "--scene", "Gameplay", "--scenes", scenes.string(), "--data-dir",
-               (dir.path() / "played").string(), "--input", script.string(), "--steps-per-frame",
-               "7", "--report-frames", "--state", played.string());
+  PLAY_OR_SKIP_AT(run, dir.path(), 640, 360, "--scene", "Gameplay", "--scenes", scenes.string(),
+                  "--data-dir", (dir.path() / "played").string(), "--input", script.string(),
+                  "--steps-per-frame", "7", "--report-frames", "--state", played.string());
   const auto headless = testing_support::runOrv(
       {"run", "--scene", "Gameplay", "--scenes", scenes.string(), "--data-dir",
        (dir.path() / "run").string(), "--input", script.string(), "--seconds", "60", "--state",

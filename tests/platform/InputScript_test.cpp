@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -177,6 +178,21 @@ TEST(InputScriptParse, FilesThatCannotBeReadWhollyAreRefusedByName) {
             "/no/such/script.txt: cannot be read: No such file or directory");
 }
 
+// A script of exactly the size cap is read; one byte more is refused.
+TEST(InputScriptParse, AFileOfExactlyTheCapIsRead) {
+  testing_support::TempDir dir;
+  const auto file = dir.path() / "long.txt";
+  std::string text = "1 quit\n# ";
+  text.resize(InputScript::kMaxBytes - 1, 'x');
+  text += '\n';
+  std::ofstream(file, std::ios::binary) << text;
+  EXPECT_EQ(refusal([&] { InputScript::load(file); }), "accepted");
+  std::ofstream(file, std::ios::binary | std::ios::app) << "\n";
+  EXPECT_EQ(
+      refusal([&] { InputScript::load(file); }),
+      file.string() + ": is larger than " + std::to_string(InputScript::kMaxBytes) + " bytes");
+}
+
 TEST(InputScriptParse, LineCountAndValueNestingHaveLimits) {
   const std::string lines(InputScript::kMaxLines, '\n');
   EXPECT_TRUE(InputScript::parse(lines, "s.txt").empty());
@@ -312,6 +328,49 @@ TEST(InputScriptRun, AFailedExpectationStopsTheRunWithAOneLineDiff) {
     EXPECT_FALSE(f.e.logged("never"));
     if (*c.failure) {
       EXPECT_TRUE(f.e.logged(std::string("expect failed: ") + c.failure));
+    }
+  }
+}
+
+// Vectors, booleans and objects compare whole: one element, the truth value
+// or one key wrong is a failure, and the same value holds.
+TEST(InputScriptRun, ExpectComparesVectorsBooleansAndObjectsWhole) {
+  const std::string lens =
+      R"("{\"farClipPlane\": 1000, \"fieldOfView\": 45, \"nearClipPlane\": 0.3}")";
+  struct Case {
+    std::string line;
+    bool holds;
+  };
+  for (
+      const Case& c : {
+          Case{"expect B/Lamp position [0,0,0]", true},
+          Case{"expect B/Lamp position [0,0.001,0]", false},
+          Case{"expect B/Lamp position [1,0,0]", false},
+          Case{"expect A activeSelf false", false},
+          Case{"expect A:Probe flag true", false},
+          Case{"expect A:Probe flag false", true},
+          Case{"expect Cam:VirtualCamera lens " + lens, true},
+          Case{
+              R"(expect Cam:VirtualCamera lens "{\"farClipPlane\": 1000, \"fieldOfView\": 40, \"nearClipPlane\": 0.3}")",
+              false},
+          Case{
+              R"(expect Cam:VirtualCamera lens "{\"farClipPlane\": 1000, \"fieldOfView\": 45, \"nearClip\": 0.3}")",
+              false},
+      }) {
+    SCOPED_TRACE(c.line);
+    TestEngine e;
+    e.load(R"({"objects": [
+      {"name": "A", "components": [{"type": "Probe"}]},
+      {"name": "B", "children": [{"name": "Lamp"}]},
+      {"name": "Cam", "components": [{"type": "VirtualCamera", "lens": {"fieldOfView": 45}}]}]})");
+    e->system<InputScriptSystem>().setScript(InputScript::parse("0.1 " + c.line + "\n", "s.txt"));
+    e.run(0.5);
+    const std::string failure = e->system<InputScriptSystem>().failure();
+    if (c.holds) {
+      EXPECT_EQ(failure, "");
+    } else {
+      EXPECT_EQ(failure.rfind("s.txt:1: ", 0), 0u) << failure;
+      EXPECT_NE(failure.find(": expected "), std::string::npos) << failure;
     }
   }
 }

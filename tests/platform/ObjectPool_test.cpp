@@ -6,6 +6,10 @@
 
 #include "platform/ObjectPool.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 struct Block {
@@ -51,5 +55,25 @@ TEST(ObjectPool, LiveBlocksStayApartAndAlignedThroughReuse) {
   for (const Block& b : live) EXPECT_TRUE(intact(b)) << b.bytes;
   for (const Block& b : live) engine::object_pool::release(b.p, b.bytes);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer the pool is on and shows the sanitizer what it does
+// not hand out: a released slot, and a slot's bytes past the size asked for,
+// until the slot is handed out again.
+TEST(ObjectPool, WhatIsNotHandedOutIsPoisoned) {
+  auto* p = static_cast<unsigned char*>(engine::object_pool::allocate(40));
+  EXPECT_FALSE(__asan_region_is_poisoned(p, 40));
+  EXPECT_TRUE(__asan_address_is_poisoned(p + 40)) << "the slot's tail past 40 bytes";
+  engine::object_pool::release(p, 40);
+  EXPECT_TRUE(__asan_address_is_poisoned(p)) << "a released slot";
+  EXPECT_TRUE(__asan_address_is_poisoned(p + 39));
+  // The same size takes the released slot again, whole.
+  auto* q = static_cast<unsigned char*>(engine::object_pool::allocate(40));
+  EXPECT_EQ(q, p) << "the pool is not in use";
+  EXPECT_FALSE(__asan_region_is_poisoned(q, 40));
+  EXPECT_DEATH(*reinterpret_cast<volatile unsigned char*>(q + 44) = 1, "use-after-poison");
+  engine::object_pool::release(q, 40);
+}
+#endif
 
 }  // namespace

@@ -62,12 +62,14 @@ TEST(EngineSettings, DefaultsSetHasAndPersistAcrossRuns) {
     EXPECT_FALSE(s.has("SelectedLevel"));
     s.set("SelectedLevel", 3);
     s.set("UnlockedLevels", -2147483647 - 1);
+    s.set("Coins", 2147483647);
     EXPECT_TRUE(s.has("SelectedLevel"));
     ASSERT_TRUE(s.save());
   }
   engine::Settings again(dir.path() / "settings.json", log);
   EXPECT_EQ(again.get("SelectedLevel"), 3);
   EXPECT_EQ(again.get("UnlockedLevels"), -2147483647 - 1);
+  EXPECT_EQ(again.get("Coins"), 2147483647);
   // Nothing but the file itself: the temporary was renamed over it.
   EXPECT_EQ(filesStartingWith(dir.path(), "settings"), 1u);
 }
@@ -152,8 +154,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadValueCase{"Max64Bits", R"({"Coins": 18446744073709551615, "UnlockedLevels": 4})",
                      "Coins"},
         BadValueCase{"BelowInt32", R"({"Coins": -2147483649, "UnlockedLevels": 4})", "Coins"},
+        BadValueCase{"AboveInt32", R"({"Coins": 2147483648, "UnlockedLevels": 4})", "Coins"},
         BadValueCase{"Nested", R"({"Coins": {"a": 1}, "UnlockedLevels": 4})", "Coins"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A save of exactly the size cap (1 MiB) is read; one byte more is refused
+// and kept aside.
+TEST(EngineSettings, AFileOfExactlyTheCapIsRead) {
+  StoredFile f;
+  std::string text = R"({"SelectedLevel": 3})";
+  text.resize(size_t(1) << 20, ' ');
+  f.write(text);
+  EXPECT_EQ(engine::Settings(f.file, f.log).get("SelectedLevel"), 3);
+  EXPECT_TRUE(f.keptCopies().empty());
+  f.write(text + " ");
+  EXPECT_EQ(engine::Settings(f.file, f.log).get("SelectedLevel", 5), 5);
+  EXPECT_EQ(f.keptCopies().size(), 1u);
+}
 
 TEST(EngineSettings, EachCorruptionKeepsItsOwnCopy) {
   StoredFile f;

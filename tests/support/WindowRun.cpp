@@ -61,27 +61,41 @@ Spawned spawn(const std::vector<std::string>& args, const fs::path& log,
   return run;
 }
 
-WindowPlay playInWindow(const std::vector<std::string>& args, const fs::path& dir) {
+bool inCi() {
+  const char* ci = std::getenv("CI");
+  return ci && std::string(ci) == "true";
+}
+
+WindowPlay playInWindow(const std::vector<std::string>& args, const fs::path& dir, int width,
+                        int height) {
   WindowPlay play;
 #ifdef ORV_HAVE_FRONTEND
   const std::string xvfb = findInPath("xvfb-run");
+  play.fail = inCi();
 #else
   const std::string xvfb;
   play.skip = "this build has no window front end";
+#ifdef ORV_FRONTEND_MISSING
+  play.skip += " (SDL2, OpenGL or Dear ImGui was not found)";
+  play.fail = inCi();
+#endif
 #endif
   if (!play.skip.empty()) return play;
   if (xvfb.empty()) {
     play.skip = "xvfb-run is not installed";
     return play;
   }
-  std::vector<std::string> argv = {xvfb,       "-a",   "-s",      "-screen 0 1280x720x24",
-                                   ORV_BINARY, "play", "--width", "1280",
-                                   "--height", "720"};
+  std::vector<std::string> argv = {xvfb,       "-a",
+                                   "-s",       "-screen 0 1280x720x24",
+                                   ORV_BINARY, "play",
+                                   "--width",  std::to_string(width),
+                                   "--height", std::to_string(height)};
   argv.insert(argv.end(), args.begin(), args.end());
   play.run = spawn(argv, dir / "log.txt", std::chrono::seconds(120));
   if (play.run.code == 2 && (play.run.err.find("no display") != std::string::npos ||
                              play.run.err.find("OpenGL") != std::string::npos))
     play.skip = "no OpenGL context under Xvfb: " + play.run.err;
+  if (play.skip.empty()) play.fail = false;
   return play;
 }
 

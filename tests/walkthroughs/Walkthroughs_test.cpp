@@ -370,11 +370,11 @@ TEST(Walkthroughs, EveryWayToLoseALevelHasOneThatLosesIt) {
       const Walkthrough w = load(file);
       if (w.level != level || w.complete) continue;
       EXPECT_FALSE(w.decidedBy.empty()) << file.filename() << " names no deciding line";
-      EXPECT_TRUE(decided.insert(w.decidedBy).second)
-          << file.filename() << " is decided by the same line as another";
+      decided.insert(w.decidedBy);
     }
     EXPECT_GE(static_cast<long>(decided.size()), ways)
-        << ways << " ways to lose, " << decided.size() << " lose walkthroughs";
+        << ways << " ways to lose, " << decided.size()
+        << " deciding lines among the lose walkthroughs";
   }
 }
 

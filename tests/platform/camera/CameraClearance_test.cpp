@@ -68,6 +68,28 @@ TEST(CameraClearance, AWallBetweenPullsTheShotInAtOnceAndItEasesBackOut) {
   EXPECT_NEAR(behind(e), 5.0f, 0.01f);
 }
 
+// A prop in the ignored object's hands (a collider on its child) is no
+// wall; the same prop standing on its own is.
+TEST(CameraClearance, APropCarriedByTheIgnoredObjectIsNoWall) {
+  const std::string player =
+      R"({"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.3, "height": 1.8}]})";
+  const std::string prop =
+      R"({"name": "Board", "position": [0, 1.6, -1.5],
+          "components": [{"type": "BoxCollider", "size": [1.2, 1, 0.2]}]})";
+  std::string carried = kRig, apart = kRig;
+  carried.replace(carried.find(player), player.size(),
+                  player.substr(0, player.size() - 1) + R"(, "children": [)" + prop + "]}");
+  apart.replace(apart.find(player), player.size(), player + ",\n  " + prop);
+  for (const auto& [scene, wanted] : {std::pair{carried, 5.0f}, std::pair{apart, 1.4f - 0.3f}}) {
+    SCOPED_TRACE(wanted);
+    TestEngine e;
+    e.load(scene);
+    e.frames(2);
+    ASSERT_NE(e->findObject(wanted == 5.0f ? "Player/Board" : "Board"), nullptr);
+    EXPECT_NEAR(behind(e), wanted, 0.02f);
+  }
+}
+
 TEST(CameraClearance, CirclingATowerTheCameraIsNeverInsideIt) {
   TestEngine e;
   e.load(kRig);
