@@ -26,8 +26,11 @@ class BrowserUrlOpener final : public engine::UrlOpener {
     // The new tab gets no handle on the game's page.
     const int opened = EM_ASM_INT(
         {
-          var tab = window.open(UTF8ToString($0), '_blank');
+          var address = UTF8ToString($0);
+          var tab = window.open(address, '_blank');
           if (!tab) return 0;
+          // What the game opened, for the page's tests and its console.
+          (window.orvOpenedLinks = window.orvOpenedLinks || []).push(address);
           tab.opener = null;
           return 1;
         },

@@ -226,10 +226,13 @@ try {
   log.lines.slice(-5).join(' | '));
   // The new tab's request reaches the route a little after the tab opens; on
   // a busy machine that can be after level 0 has started.
-  const asked = await until('the store page to be asked for',
+  // The page keeps what it opened: the new tab's own request is not always
+  // seen by the driver before the tab is gone.
+  const opened = await page.evaluate(() => window.orvOpenedLinks || []);
+  const asked = opened.some((u) => store.test(u)) || await until('the store page to be asked for',
     () => blocked.some((u) => store.test(u)), 20);
   check('the store link opened in a new tab in its web form', popups.length >= 1 && asked,
-    `tabs: ${popups.length}, asked for: ${blocked.join(', ') || 'nothing'}`);
+    `tabs: ${popups.length}, opened: ${opened.join(', ') || 'nothing'}, asked for: ${blocked.join(', ') || 'nothing'}`);
   await until('the settings to be stored', () => idle(page), 20);
   const first = await stored(page);
   check('the level selection stored its progress', first && first.UnlockedLevels === 1,
