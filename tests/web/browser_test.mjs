@@ -1,15 +1,21 @@
 // The browser build played in headless Chromium, served on localhost:
+//   0. the first launch, untouched, draws the splash and the main menu;
 //   1. from the splash through the menus to level 0 (the menus' input
-//      script in the page address): the menu draws, the level selection
-//      stores its first progress, and the store link opens in a new tab in
-//      its web form;
-//   2. offline, once the service worker has kept the game's files: after a
-//      reload, level 0's walkthrough (the level author's script, found by
-//      its header) plays to the level's complete event on the console and
-//      on into the next level, which stores the new progress;
-//   3. after another reload, still offline, the game starts in level 1: the
-//      progress came back from IndexedDB; the page asked the server for
-//      nothing since the network went.
+//      script in the page address): the level selection stores its first
+//      progress, in the scripted page's copy of the folder only, and the
+//      store link opens in a new tab in its web form;
+//   2. offline, once the service worker has kept the game's files: a normal
+//      load finds the stored progress as the first launch left it (a
+//      scripted page never writes to IndexedDB); the page then stores a
+//      player's first progress (level 0 open) there;
+//   3. after a reload, level 0's walkthrough (the level author's script,
+//      found by its header) starts from that progress, which came back from
+//      IndexedDB, and plays to the level's complete event on the console and
+//      on into the next level, which it stores in its copy;
+//   4. after another reload without a script, still offline, the game
+//      starts the stored level 0: level 1 never reached the player's
+//      storage; the page asked the server for nothing since the network
+//      went.
 // Before the network goes, a new build's service worker (sw.js rewritten in
 // the served copy) replaces the kept files, and the rest plays from those.
 // The first launch plays by the real clock (its frames are the ones timed);
@@ -211,6 +217,8 @@ try {
   check('the main menu is up', await until('the menu',
     () => page.evaluate(() => window.orvFrames.gameSeconds > 10), 180));
   const stats = await page.evaluate(() => window.orvFrames);
+  // What a normal load has stored: the scripted pages below must leave it so.
+  const untouched = JSON.stringify(await stored(page));
   const shot = await page.screenshot();
   fs.writeFileSync(path.join(webDir, '..', 'web-test-menu.png'), shot);
   const c = await colours(page, shot);
@@ -237,6 +245,8 @@ try {
   const first = await stored(page);
   check('the level selection stored its progress', first && first.UnlockedLevels === 1,
     JSON.stringify(first));
+  check('the scripted page asked for its saves to be kept and none was synced',
+    await page.evaluate(() => window.orvScriptedSaves > 0 && !window.orvSynced));
 
   // The service worker controls the page and keeps this build's files.
   const kept = () => page.evaluate(async () => {
@@ -279,7 +289,22 @@ try {
   await context.setOffline(true);
   const requestsOnline = requests();
 
-  // 2. Reloaded: level 0's walkthrough to its complete event.
+  // 2. A normal load, offline: the stored progress is what the first launch left.
+  await page.goto(`${origin}/`);
+  await until('the page', () => page.evaluate(() => (window.orvFrames || {}).count > 0), 60);
+  const after = JSON.stringify(await stored(page));
+  check('the scripted page left the stored progress of a normal load untouched',
+    after === untouched, `before ${untouched}, after ${after}`);
+  // A player's first launch chose level 0, as the scripted page did.
+  const firstProgress = JSON.stringify(first);
+  await page.evaluate((text) => {
+    FS.writeFile('/persist/settings.json', text);
+    Module.orvPersist();
+  }, firstProgress);
+  check('a normal page stores its progress in IndexedDB', await until('the sync',
+    () => page.evaluate(() => window.orvSynced > 0 && window.orvPersistIdle()), 20));
+
+  // 3. Reloaded: level 0's walkthrough to its complete event.
   const level0 = walkthrough(0);
   log = record(page);
   await page.goto(`${origin}/?scene=Gameplay&steps=${steps}&input=${encodeURIComponent(level0.text)}`);
@@ -295,17 +320,18 @@ try {
   // "Next level" loads level 1 and stores it as it loads; the script quits
   // a second later, before level 1's own start, and saves on the way out.
   await page.waitForTimeout(5000);
-  await until('the settings to be stored', () => idle(page), 20);
   const second = await stored(page);
-  check('the next level is stored', second && second.UnlockedLevels === 2 &&
-    second.SelectedLevel === 1, JSON.stringify(second));
+  check('the next level is stored in the scripted page\'s copy',
+    second && second.UnlockedLevels === 2 && second.SelectedLevel === 1, JSON.stringify(second));
 
-  // 3. Reloaded again, without a script: the game plays the stored level.
+  // 4. Reloaded again, without a script: the player's own stored level.
   log = record(page);
   await page.goto(`${origin}/?scene=Gameplay&steps=${steps}`);
-  check('after a reload the game starts the stored level 1', await until('level 1',
-    () => log.events().includes('UserIsPlaying_LevelNo_Mode_1_1'), 120),
+  check('after a reload the game starts the stored level 0, not the scripted page\'s level 1',
+    await until('level 0', () => log.events().includes('UserIsPlaying_LevelNo_Mode_1_0'), 120),
   log.events().join(', '));
+  check('the player\'s stored progress is the normal page\'s',
+    JSON.stringify(await stored(page)) === firstProgress, JSON.stringify(await stored(page)));
   const others = blocked.filter((u) => !store.test(u));
   check('nothing else was asked of the network', others.length === 0, others.join(', '));
   // The browser's own look for a new worker (sw.js) is not the page's and
