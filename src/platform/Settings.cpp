@@ -26,7 +26,8 @@ constexpr size_t kMaxBytes = size_t(1) << 20;
 // replaced it since `before` was taken.
 void removeIfUnchanged(const fs::path& file, const struct stat& before) {
   struct stat now {};
-  if (::stat(file.c_str(), &now) == 0 && now.st_ino == before.st_ino && now.st_dev == before.st_dev)
+  if (::lstat(file.c_str(), &now) == 0 && now.st_ino == before.st_ino &&
+      now.st_dev == before.st_dev)
     ::unlink(file.c_str());
 }
 
@@ -98,9 +99,10 @@ Settings::Parsed Settings::parse(const std::string& text) {
 void Settings::load() {
   struct stat before {};
   removeStaleTemporaries(file_);
-  if (::stat(file_.c_str(), &before) != 0) return;  // nothing stored yet
+  if (::lstat(file_.c_str(), &before) != 0) return;  // nothing stored yet
+  mode_ = before.st_mode & 07777;
   std::string text, problem;
-  if (!readWholeFile(file_, text, problem, kMaxBytes)) {
+  if (!readWholeFile(file_, text, problem, kMaxBytes, Links::Refuse)) {
     if (problem.starts_with("is larger")) {
       // No save of the game is that large; the file is kept as it is, unread.
       const fs::path aside = linkAside();
@@ -111,7 +113,8 @@ void Settings::load() {
           ", starting from defaults");
       return;
     }
-    // A folder or an unreadable file is left where it is; saves will say so.
+    // A folder, a link, a FIFO or an unreadable file is left where it is;
+    // saves will say so.
     log_.error("settings: " + file_.string() + " " + problem + "; starting from defaults");
     return;
   }
@@ -141,7 +144,7 @@ void Settings::load() {
 
 fs::path Settings::setAside(const std::string& bytes) {
   return keepAside([&](const fs::path& aside, std::string& error, bool& taken) {
-    return createFileExclusively(aside, bytes, error, taken);
+    return createFileExclusively(aside, bytes, error, taken, mode_);
   });
 }
 
@@ -184,8 +187,8 @@ bool Settings::save() {
   if (file_.empty() || !dirty_) return true;
   nlohmann::json j = nlohmann::json::object();
   for (auto& [k, v] : values_) j[k] = v;
-  if (!writeFile(j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"))
-    return false;
+  saveFailed_ = !writeFile(j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+  if (saveFailed_) return false;
   dirty_ = false;
   if (onSaved_) onSaved_();
   return true;

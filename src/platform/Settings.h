@@ -32,6 +32,9 @@ class Settings {
   // (with a log line) when the file could not be written.
   bool save();
   bool dirty() const { return dirty_; }
+  // Whether the last save that had something to write failed: what the
+  // player did since is not on disk.
+  bool saveFailed() const { return saveFailed_; }
   // Runs after every save that wrote the file: a device whose files live in
   // memory (the browser) copies them to lasting storage there.
   void onSaved(std::function<void()> listener) { onSaved_ = std::move(listener); }
@@ -69,6 +72,9 @@ class Settings {
   Log& log_;
   std::map<std::string, int32_t> values_;
   bool dirty_ = false;
+  bool saveFailed_ = false;
+  // The stored file's permissions, which the copies kept aside keep too.
+  unsigned mode_ = 0644;
   std::function<void()> onSaved_;
 };
 

@@ -84,7 +84,7 @@ nlohmann::json dumpState(Engine& engine) {
 }
 
 bool writeState(Engine& engine, const std::filesystem::path& file, std::string& error) {
-  return writeFileAtomically(
+  return writeOutputFile(
       file, dumpState(engine).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
       error);
 }

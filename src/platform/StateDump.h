@@ -30,7 +30,7 @@ class SceneObject;
 nlohmann::json dumpState(Engine& engine);
 nlohmann::json dumpObject(const SceneObject& object);
 
-// dumpState written with writeFileAtomically, indented.
+// dumpState written with writeOutputFile (a file the user named), indented.
 bool writeState(Engine& engine, const std::filesystem::path& file, std::string& error);
 
 }  // namespace engine

@@ -112,8 +112,8 @@ TEST(FbAnalytics, AGameplaySceneWithoutALoggerPlaysOnWithoutEvents) {
 
 std::vector<nlohmann::json> readLines(const std::filesystem::path& file) {
   std::vector<nlohmann::json> out;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+  for (const std::string& line : engine::readAnalyticsLines(file))
+    out.push_back(nlohmann::json::parse(line));
   return out;
 }
 

@@ -29,8 +29,7 @@ const char* kScript = ORV_SOURCE_DATA_DIR "/input/level3_ribbon_win.txt";
 
 std::vector<std::string> analyticsEvents(const std::filesystem::path& file) {
   std::vector<std::string> out;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);)
+  for (const std::string& line : engine::readAnalyticsLines(file))
     out.push_back(nlohmann::json::parse(line).at("event").get<std::string>());
   return out;
 }

@@ -170,9 +170,9 @@ std::string refusal(const std::function<void()>& load) {
 }
 
 TEST(InputScriptParse, FilesThatCannotBeReadWhollyAreRefusedByName) {
-  // An endless device file ends at the size cap instead of filling memory.
-  EXPECT_EQ(refusal([] { InputScript::load("/dev/zero"); }),
-            "/dev/zero: is larger than " + std::to_string(InputScript::kMaxBytes) + " bytes");
+  // A device is no script: refused before a byte is read, so an endless one
+  // cannot fill memory either.
+  EXPECT_EQ(refusal([] { InputScript::load("/dev/zero"); }), "/dev/zero: is not a regular file");
   EXPECT_EQ(refusal([] { InputScript::load("/"); }), "/: is a folder, not a file");
   EXPECT_EQ(refusal([] { InputScript::load("/no/such/script.txt"); }),
             "/no/such/script.txt: cannot be read: No such file or directory");

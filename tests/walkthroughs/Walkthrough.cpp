@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "direct/Walkthrough.h"
+#include "platform/services/AnalyticsFile.h"
 #include "support/OrvProcess.h"
 
 namespace walkthroughs {
@@ -172,8 +173,7 @@ std::vector<fs::path> discover(const fs::path& inputDir) {
 
 std::vector<std::string> analyticsEvents(const fs::path& dataDir, std::vector<double>* times) {
   std::vector<std::string> out;
-  std::ifstream in(dataDir / "analytics.jsonl");
-  for (std::string line; std::getline(in, line);) {
+  for (const std::string& line : engine::readAnalyticsLines(dataDir / "analytics.jsonl")) {
     const auto j = nlohmann::json::parse(line, nullptr, false);
     if (!j.is_object() || !j.contains("event") || !j["event"].is_string()) continue;
     out.push_back(j["event"].get<std::string>());

@@ -40,7 +40,7 @@ bool writePng(const std::filesystem::path& file, uint32_t width, uint32_t height
   }
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  return writeFileAtomically(file, std::string(png.begin(), png.end()), error);
+  return writeOutputFile(file, std::string(png.begin(), png.end()), error);
 }
 
 }  // namespace engine

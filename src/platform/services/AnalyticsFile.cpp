@@ -1,6 +1,7 @@
 #include "platform/services/AnalyticsFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,14 +11,51 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "platform/AtomicFile.h"
 #include "platform/Engine.h"
 
 namespace engine {
 
 namespace {
 
-int openForAppend(const std::filesystem::path& file) {
-  return ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+// Opens the data folder's file for appending, or says why not. A link is not
+// followed (it could point the events into any file of the user's), and a
+// FIFO or a device is refused without waiting for a reader. Read too: the
+// last byte tells whether a crash left a line unended.
+int openForAppend(const std::filesystem::path& file, std::string& problem) {
+  const int fd = ::open(file.c_str(),
+                        O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  if (fd < 0) {
+    problem = errno == ELOOP ? "it is a symbolic link, not followed" : std::strerror(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    problem = "it is not a regular file";
+    return -1;
+  }
+  return fd;
+}
+
+// Writes one line whole or not at all: a short write (a full disk) is cut
+// back off, so the next line does not start inside a fragment. A last line
+// left torn by a crash gets its end of line first.
+std::string appendWholeLine(int fd, const std::string& line) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::strerror(errno);
+  std::string text = line;
+  char last = '\n';
+  if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
+    text.insert(text.begin(), '\n');
+  ssize_t n;
+  do {
+    n = ::write(fd, text.data(), text.size());
+  } while (n < 0 && errno == EINTR);
+  if (n >= 0 && static_cast<size_t>(n) == text.size()) return {};
+  const std::string problem = n < 0 ? std::strerror(errno) : "the disk took only part of a line";
+  if (n > 0 && ::ftruncate(fd, st.st_size) != 0) return problem + ", and the part stays";
+  return problem;
 }
 
 }  // namespace
@@ -33,11 +71,14 @@ void FileAnalytics::checkDependencies(CheckDone done) {
   } else {
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-    int fd = openForAppend(file_);
-    if (fd < 0)
+    std::string problem;
+    int fd = openForAppend(file_, problem);
+    if (fd < 0) {
+      engine_.log().error("analytics: cannot append to " + file_.string() + ": " + problem);
       status = DependencyStatus::Unavailable;
-    else
+    } else {
       ::close(fd);
+    }
   }
   // Completion belongs on the main thread and never inside the caller.
   engine_.post([done = std::move(done), status] {
@@ -59,16 +100,10 @@ void FileAnalytics::logEvent(const std::string& name) {
 
 bool FileAnalytics::append(const std::string& line) {
   std::string problem;
-  int fd = openForAppend(file_);
-  if (fd < 0) {
-    problem = std::strerror(errno);
-  } else {
+  int fd = openForAppend(file_, problem);
+  if (fd >= 0) {
     // One write per line: appends of whole lines never interleave.
-    ssize_t n = ::write(fd, line.data(), line.size());
-    if (n < 0)
-      problem = std::strerror(errno);
-    else if (static_cast<size_t>(n) != line.size())
-      problem = "short write";
+    problem = appendWholeLine(fd, line);
     ::close(fd);
   }
   if (problem.empty()) {
@@ -79,6 +114,20 @@ bool FileAnalytics::append(const std::string& line) {
     engine_.log().error("analytics: cannot append to " + file_.string() + ": " + problem);
   failing_ = true;
   return false;
+}
+
+std::vector<std::string> readAnalyticsLines(const std::filesystem::path& file) {
+  std::string text, error;
+  std::vector<std::string> lines;
+  if (!readWholeFile(file, text, error)) return lines;
+  size_t start = 0;
+  // Only lines with their end count: what follows the last end is torn.
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = text.substr(start, end - start);
+    if (nlohmann::json::accept(line) && nlohmann::json::parse(line).is_object())
+      lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 // ---- console ------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/services/Analytics.h"
 
@@ -39,6 +40,12 @@ class FileAnalytics final : public AnalyticsSdk {
 // time}, milliseconds at most; a bad byte in the name becomes a replacement
 // character.
 std::string analyticsLine(const std::string& name, double realtime);
+
+// The whole lines of an analytics file, in order, without their ends. A line
+// cut short by a crash (the last one, or one the next start ended) is left
+// out: only lines that are a whole JSON object count. Empty when the file
+// cannot be read.
+std::vector<std::string> readAnalyticsLines(const std::filesystem::path& file);
 
 // Analytics for a device whose console is where events are read (the
 // browser's): each event printed as the same JSON line the file gets. The
