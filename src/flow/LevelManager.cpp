@@ -1,5 +1,6 @@
 #include "flow/LevelManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "flow/FbAnalytics.h"
@@ -22,8 +23,26 @@ ENGINE_COMPONENT(LevelManager, "LevelManager") {
       .op("_LevelFail", &LevelManager::_LevelFail);
 }
 
+namespace {
+
+// The game's levels, 0 to 9, whatever the scene's records.
+constexpr int32_t kLevelCount = 10;
+
+}  // namespace
+
 void LevelManager::Init() {
-  selectedLevel = engine().settings().get("SelectedLevel", 0);
+  engine::Settings& settings = engine().settings();
+  selectedLevel = settings.get("SelectedLevel", 0);
+  if (selectedLevel < 0 || selectedLevel >= kLevelCount) {
+    // A hand-edited or damaged store: the player gets the furthest level
+    // open, and Next level goes on from there.
+    const int32_t bad = selectedLevel;
+    selectedLevel = std::clamp(settings.get("UnlockedLevels", 0) - 1, 0, kLevelCount - 1);
+    settings.set("SelectedLevel", selectedLevel);
+    engine().log().warning("LevelManager: the stored \"SelectedLevel\" " + std::to_string(bad) +
+                           " is not a level (0 to " + std::to_string(kLevelCount - 1) +
+                           "); starting level " + std::to_string(selectedLevel));
+  }
   player.reset(&ORV::GameManager::Instance()->player->object());
   LoadSelectedLevel(selectedLevel);
   FbAnalytics::Send("UserIsPlaying_LevelNo_Mode_1_" + std::to_string(selectedLevel));

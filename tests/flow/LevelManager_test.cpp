@@ -104,8 +104,41 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Sports"},
                   "UserIsPlaying_LevelNo_Mode_1_1"},
         // No record answers: nothing starts, the event is still reported.
-        StartCase{"NoRecordMatches", {}, 42, {}, kOutfits, "UserIsPlaying_LevelNo_Mode_1_42"}),
+        StartCase{"NoRecordMatches",
+                  {{5, "party"}, {2, "casual"}},
+                  7,
+                  {},
+                  kOutfits,
+                  "UserIsPlaying_LevelNo_Mode_1_7"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A stored number that is no level is a bad stored value like any other: a
+// warning naming the key, the furthest open level, the other keys kept.
+TEST(LevelManager, AStoredLevelOutsideTheGameStartsTheFurthestOpenOne) {
+  struct Case {
+    int32_t stored;
+    std::optional<int32_t> unlocked;
+    const char* active;
+  };
+  for (const Case& c :
+       {Case{10, std::nullopt, "Level0"}, Case{42, 3, "Level2"}, Case{-1, 1, "Level0"},
+        Case{INT32_MAX, 12, "Level9"}, Case{INT32_MIN, 0, "Level0"}}) {
+    SCOPED_TRACE(c.stored);
+    FlowEngine f;
+    f.e->settings().set("SelectedLevel", c.stored);
+    if (c.unlocked) f.e->settings().set("UnlockedLevels", *c.unlocked);
+    f.e->settings().set("Music", 7);
+    f.start();
+    EXPECT_EQ(f.activeLevels(), std::vector<std::string>{c.active});
+    const std::string level = std::string(c.active).substr(5);
+    EXPECT_EQ(f.analytics->events(),
+              std::vector<std::string>{"UserIsPlaying_LevelNo_Mode_1_" + level});
+    EXPECT_EQ(f.e.loggedCount("the stored \"SelectedLevel\" " + std::to_string(c.stored)), 1u);
+    EXPECT_EQ(f.e->settings().get("SelectedLevel", -1), std::stoi(level));
+    EXPECT_EQ(f.e->settings().get("Music"), 7);
+    EXPECT_EQ(f.e->settings().get("UnlockedLevels", -1), c.unlocked.value_or(-1));
+  }
+}
 
 struct EndCase {
   const char* name;
@@ -148,8 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LevelManager, EndOfALevelNumberBeyondTheRecordsStillOpensThePanelAndReports) {
-  // Three records, while a random draw or a hand-edited store can ask for any number.
-  for (int stored : {7, 3, -1}) {
+  // Three records, while a random draw or a hand-edited store can ask for any
+  // level of the game (a number that is no level is another test's).
+  for (int stored : {7, 3, 9}) {
     SCOPED_TRACE(stored);
     FlowEngine f;
     GameplayOptions o;
