@@ -403,6 +403,11 @@ void HudRenderer::drawLines(ImDrawList& list, const engine::Camera& camera,
   }
 }
 
+void HudRenderer::showNotice(std::string text, double now, double seconds) {
+  notice_ = std::move(text);
+  noticeUntil_ = now + seconds;
+}
+
 void HudRenderer::draw(const engine::Engine& engine, const engine::HudLayout& layout,
                        const engine::HudScreen& screen, const engine::TouchControls& touch,
                        const engine::AdOverlay* ad, const engine::Camera* camera,
@@ -511,6 +516,16 @@ void HudRenderer::draw(const engine::Engine& engine, const engine::HudLayout& la
              1.0f, false);
   }
 #endif
+
+  if (!notice_.empty() && time_ < noticeUntil_) {
+    // Fades over its last half second.
+    const float a = static_cast<float>(std::clamp((noticeUntil_ - time_) / 0.5, 0.0, 1.0));
+    const float px = 34.0f * screen.scale;
+    const glm::vec2 extent{std::min(screen.pixels.x - 16 * screen.scale, px * 22), px * 1.8f};
+    const glm::vec2 lo{(screen.pixels.x - extent.x) * 0.5f, px * 0.6f};
+    list.AddRectFilled(iv(lo), iv(lo + extent), rgba({0.55f, 0.08f, 0.08f, 0.85f * a}), px * 0.3f);
+    drawRich(list, "<b>" + notice_ + "</b>", {1, 1, 1, 1}, px, lo, extent, a, true);
+  }
 
   if (ad && ad->showing()) drawAd(list, *ad, screen);
 

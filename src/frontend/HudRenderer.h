@@ -47,6 +47,12 @@ class HudRenderer {
   // What the last draw issued.
   const engine::PassCount& counts() const { return counts_; }
 
+  // A line across the top of the HUD for `seconds` of real time from `now`,
+  // over the game's own HUD (what the player must know, such as a save that
+  // failed).
+  void showNotice(std::string text, double now, double seconds);
+  const std::string& notice() const { return notice_; }
+
   // The debug overlay's on-screen switch (debug builds), in window pixels.
   static void debugToggleRect(const engine::HudScreen& screen, glm::vec2& lo, glm::vec2& hi);
 
@@ -68,6 +74,8 @@ class HudRenderer {
   ImFont* bold_ = nullptr;
   double time_ = 0.0;
   engine::PassCount counts_;
+  std::string notice_;
+  double noticeUntil_ = 0.0;
 };
 
 }  // namespace orv::frontend

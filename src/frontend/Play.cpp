@@ -325,6 +325,13 @@ class PlayLoop {
                      [](const Screenshot& a, const Screenshot& b) { return a.time < b.time; });
   }
 
+  // The recording's file, opened before the window: lines go in as they are
+  // recorded. False with `error` set.
+  bool startRecording(std::string& error) {
+    return !recorder_ ||
+           recorder_->writeAsItGoes(options_.recordFile, options_.recordHeader, error);
+  }
+
   // The window, its renderers, sound and ads. False with `error` set.
   bool open(std::string& error) {
     if (!window_.open(options_.width, options_.height, gl_, error)) return false;
@@ -481,8 +488,9 @@ class PlayLoop {
     const double step = clock_.step();
     for (int i = 0; i < due; ++i) {
       if (i > 0 && options_.stopRequested && options_.stopRequested()) return true;
-      if (engine::Camera* camera = engine::Camera::main(); camera && screen_.pixels.y > 0)
-        camera->aspect = screen_.pixels.x / screen_.pixels.y;
+      // The canvas's shape, as the recording's "screen" line gives it to a replay.
+      if (engine::Camera* camera = engine::Camera::main(); camera && screen_.canvas.y > 0)
+        camera->aspect = screen_.canvas.x / screen_.canvas.y;
       if (auto* overlay = ads_->overlay()) overlay->update(step);
       if (auto* mixer = sound_->mixer())
         mixer->setMasterGain(ads_->overlay() && ads_->overlay()->showing() ? 0.15f : 1.0f);
@@ -495,8 +503,14 @@ class PlayLoop {
   // The scene and the HUD as they stand `blend` of a step past the last step,
   // and the screenshots that are due.
   void draw(double blend) {
+    // A save that failed is told once: the player may want to stop here.
+    if (!saveFailureShown_ && engine_.settings().saveFailed()) {
+      saveFailureShown_ = true;
+      hud_.showNotice("Your progress could not be saved", engine_.time().realtime, 6.0);
+      engine_.log().warning("play: told the player that the progress could not be saved");
+    }
     engine::Camera* camera = engine::Camera::main();
-    if (camera && screen_.pixels.y > 0) camera->aspect = screen_.pixels.x / screen_.pixels.y;
+    if (camera && screen_.canvas.y > 0) camera->aspect = screen_.canvas.x / screen_.canvas.y;
     const glm::ivec2 pixels = window_.drawable();
     engine::gatherScene(engine_, frame_, debug_);
     poses_.place(frame_.items, blend, camera ? &camera->object() : nullptr);
@@ -560,9 +574,8 @@ class PlayLoop {
     if (options_.reportFrames) engine_.log().info("play: " + frameTimes_.summary());
     if (recorder_) {
       std::string error;
-      if (!engine::writeFileAtomically(options_.recordFile,
-                                       recorder_->script(options_.recordHeader), error)) {
-        fail("recording not written: " + error);
+      if (!recorder_->finishFile(error)) {
+        fail("recording not written whole: " + error);
         code_ = kExitBadData;
       } else {
         engine_.log().info("play: recorded " + options_.recordFile.string());
@@ -615,6 +628,7 @@ class PlayLoop {
   FrameClock frameTimes_;
   const double ticks_ = static_cast<double>(SDL_GetPerformanceFrequency());
   glm::vec2 recordedCanvas_{0.0f};
+  bool saveFailureShown_ = false;
   engine::KeyAxes liveKeys_;
 };
 
@@ -640,6 +654,10 @@ void browserFrame() {
 int runPlay(engine::Engine& engine, const PlayOptions& options) {
   auto loop = std::make_unique<PlayLoop>(engine, options);
   std::string error;
+  if (!loop->startRecording(error)) {
+    fail("recording not written: " + error);
+    return kExitBadData;
+  }
   if (!loop->open(error)) {
     fail(error);
     return kExitUsage;

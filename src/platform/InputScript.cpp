@@ -178,7 +178,15 @@ struct InputScriptSystem::LogWatch {
 
 void InputScriptSystem::setScript(InputScript script) {
   script_ = std::move(script);
-  done_.assign(script_.entries().size(), false);
+  // Lines by time, file order among equal times: each frame takes the due
+  // ones from the front, so a long recording costs its lines once, not once
+  // a frame.
+  const auto& all = script_.entries();
+  byTime_.resize(all.size());
+  for (size_t i = 0; i < all.size(); ++i) byTime_[i] = i;
+  std::stable_sort(byTime_.begin(), byTime_.end(),
+                   [&](size_t a, size_t b) { return all[a].time < all[b].time; });
+  nextDue_ = 0;
   applied_ = 0;
   quit_ = false;
   failure_.clear();
@@ -211,9 +219,15 @@ void InputScriptSystem::beforeUpdate() {
   if (quit_ || finished()) return;
   const double elapsed = engine_.time().realtime - startRealtime_;
   const auto& entries = script_.entries();
-  for (size_t i = 0; i < entries.size() && !quit_; ++i) {
-    if (done_[i] || entries[i].time > elapsed + kDueEpsilon) continue;
-    done_[i] = true;
+  // The lines due by now, applied in file order as they stand in the script.
+  const size_t from = nextDue_;
+  while (nextDue_ < byTime_.size() && entries[byTime_[nextDue_]].time <= elapsed + kDueEpsilon)
+    ++nextDue_;
+  due_.assign(byTime_.begin() + static_cast<std::ptrdiff_t>(from),
+              byTime_.begin() + static_cast<std::ptrdiff_t>(nextDue_));
+  std::sort(due_.begin(), due_.end());
+  for (const size_t i : due_) {
+    if (quit_) break;
     ++applied_;
     if (auto* recorder = engine_.findSystem<InputRecorder>())
       recorder->note(entries[i].verb, entries[i].args);

@@ -116,7 +116,9 @@ class InputScriptSystem final : public EngineSystem {
  private:
   struct LogWatch;
   InputScript script_;
-  std::vector<bool> done_;
+  std::vector<size_t> byTime_;  // line indices by time
+  size_t nextDue_ = 0;          // the first of byTime_ not yet due
+  std::vector<size_t> due_;     // this frame's lines, in file order
   size_t applied_ = 0;
   double startRealtime_ = 0;
   bool quit_ = false;

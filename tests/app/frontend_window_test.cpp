@@ -290,42 +290,86 @@ namespace {
 
 // What the player did in the window (here the input script's touches, keys
 // and presses), replayed headless from the recording alone, ends in the same
-// state.
+// state, whatever the window's shape: the recording carries its screen.
 TEST(FrontendWindow, ARecordedSessionReplaysHeadlessToTheSameState) {
-  testing_support::TempDir dir;
-  const fs::path scenes = fs::path(ORV_SOURCE_DATA_DIR) / "scenes";
-  levelZeroDataDirs(dir.path(), {"played", "replayed"});
-  const fs::path script = dir.path() / "session.txt", record = dir.path() / "session.rec.txt";
-  std::ofstream(script)
-      << "1.2 touch down 120 120\n1.25 touch move 120 210\n2.4 touch up 120 210\n"
-         "2.5 keys forward,run\n3 keys none\n3.1 press HUD/PlayerControls/PauseButton\n"
-         "3.5 press HUD/PausePanel/Resume\n4 quit\n";
-  const fs::path played = dir.path() / "played.json", replayed = dir.path() / "replayed.json";
-  // No pixels are read: a small window.
-  PLAY_OR_SKIP_AT(run, dir.path(), 640, 360, "--scene", "Gameplay", "--scenes", scenes.string(),
-                  "--data-dir", (dir.path() / "played").string(), "--input", script.string(),
-                  "--record", record.string(), "--state", played.string());
-  const std::string recording = testing_support::readFile(record);
-  EXPECT_NE(recording.find(" touch down 120 120\n"), std::string::npos) << recording;
-  EXPECT_NE(recording.find(" press HUD/PausePanel/Resume\n"), std::string::npos) << recording;
-  EXPECT_TRUE(recording.ends_with(" quit\n")) << recording;
+  struct Shape {
+    const char* name;
+    const char* width;
+    const char* height;
+  };
+  for (const Shape& shape : {Shape{"16:9", "1280", "720"}, Shape{"19.5:9", "1170", "540"}}) {
+    SCOPED_TRACE(shape.name);
+    testing_support::TempDir dir;
+    const fs::path scenes = fs::path(ORV_SOURCE_DATA_DIR) / "scenes";
+    levelZeroDataDirs(dir.path(), {"played", "replayed"});
+    const fs::path script = dir.path() / "session.txt", record = dir.path() / "session.rec.txt";
+    std::ofstream(script)
+        << "1.2 touch down 240 240\n1.25 touch move 240 420\n2.4 touch up 240 420\n"
+           "2.5 keys forward,run\n3 keys none\n3.1 press HUD/PlayerControls/PauseButton\n"
+           "3.5 press HUD/PausePanel/Resume\n4 quit\n";
+    const fs::path played = dir.path() / "played.json", replayed = dir.path() / "replayed.json";
+    PLAY_OR_SKIP(run, dir.path(), "--width", shape.width, "--height", shape.height, "--scene",
+                 "Gameplay", "--scenes", scenes.string(), "--data-dir",
+                 (dir.path() / "played").string(), "--input", script.string(), "--record",
+                 record.string(), "--state", played.string());
+    const std::string recording = testing_support::readFile(record);
+    EXPECT_NE(recording.find(" touch down 240 240\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find(" press HUD/PausePanel/Resume\n"), std::string::npos) << recording;
+    EXPECT_TRUE(recording.ends_with(" quit\n")) << recording;
 
-  const auto replay =
-      testing_support::runOrv({"run", "--scene", "Gameplay", "--scenes", scenes.string(),
-                               "--data-dir", (dir.path() / "replayed").string(), "--input",
-                               record.string(), "--seconds", "60", "--state", replayed.string()});
-  ASSERT_EQ(replay.code, 0) << replay.err;
-  auto a = nlohmann::json::parse(testing_support::readFile(played)),
-       b = nlohmann::json::parse(testing_support::readFile(replayed));
-  // The scripts differ, and so do the recorder's and the input system's counts.
-  for (auto* j : {&a, &b})
-    for (const char* system : {"input", "recorder", "adOverlay"}) (*j)["systems"].erase(system);
-  EXPECT_EQ(a["time"], b["time"]);
-  EXPECT_EQ(a["settings"], b["settings"]);
-  EXPECT_EQ(a["systems"], b["systems"]);
-  EXPECT_TRUE(a["scenes"] == b["scenes"]) << "the scene trees differ";
-  EXPECT_TRUE(a["keptAcrossLoads"] == b["keptAcrossLoads"]);
-  EXPECT_GT(a["time"]["frame"].get<int>(), 200);
+    const auto replay =
+        testing_support::runOrv({"run", "--scene", "Gameplay", "--scenes", scenes.string(),
+                                 "--data-dir", (dir.path() / "replayed").string(), "--input",
+                                 record.string(), "--seconds", "60", "--state", replayed.string()});
+    ASSERT_EQ(replay.code, 0) << replay.err;
+    auto a = nlohmann::json::parse(testing_support::readFile(played)),
+         b = nlohmann::json::parse(testing_support::readFile(replayed));
+    // The scripts differ, and so do the recorder's and the input system's counts.
+    for (auto* j : {&a, &b})
+      for (const char* system : {"input", "recorder", "adOverlay"}) (*j)["systems"].erase(system);
+    EXPECT_EQ(a["time"], b["time"]);
+    EXPECT_EQ(a["settings"], b["settings"]);
+    EXPECT_EQ(a["systems"], b["systems"]);
+    EXPECT_TRUE(a["scenes"] == b["scenes"]) << "the scene trees differ";
+    EXPECT_TRUE(a["keptAcrossLoads"] == b["keptAcrossLoads"]);
+    EXPECT_GT(a["time"]["frame"].get<int>(), 200);
+  }
+}
+
+// A save that fails is told to the player, once, across the top of the HUD;
+// the window run then ends with exit 1 as `orv run` does.
+TEST(FrontendWindow, AFailedSaveIsToldOnTheHudOnce) {
+  testing_support::TempDir dir;
+  const fs::path data = dir.path() / "data";
+  fs::create_directories(data);
+  // A link where settings.json should be: never followed, never replaced.
+  std::ofstream(dir.path() / "elsewhere.json") << "{}";
+  fs::create_symlink(dir.path() / "elsewhere.json", data / "settings.json");
+  const fs::path shot = dir.path() / "told.png", later = dir.path() / "later.png";
+  // The level selection saves at 10.2 s.
+  const auto play = testing_support::playInWindow(
+      {"--scene", "Splash", "--scenes", (fs::path(ORV_SOURCE_DATA_DIR) / "scenes").string(),
+       "--data-dir", data.string(), "--input",
+       (fs::path(ORV_SOURCE_DATA_DIR) / "input" / "menus_to_gameplay.txt").string(), "--screenshot",
+       "11:" + shot.string(), "--screenshot", "18:" + later.string()},
+      dir.path());
+  if (!play.skip.empty()) GTEST_SKIP() << play.skip;
+  EXPECT_EQ(play.run.code, 1) << play.run.err;
+  const std::string log = testing_support::readFile(dir.path() / "log.txt");
+  EXPECT_NE(log.find("settings: could not write"), std::string::npos) << log;
+  size_t told = 0;
+  for (size_t p = log.find("told the player"); p != std::string::npos;
+       p = log.find("told the player", p + 1))
+    ++told;
+  EXPECT_EQ(told, 1u) << log;
+  Image a, b;
+  ASSERT_TRUE(readPng(shot, a));
+  ASSERT_TRUE(readPng(later, b));
+  // The notice's red band across the top, gone six seconds on.
+  const glm::vec3 band = a.mean(420, 18, 860, 50), after = b.mean(420, 18, 860, 50);
+  EXPECT_GT(band.r, band.b + 40) << "no notice at the top";
+  EXPECT_GT(difference(band, after), 30.0f) << "the notice stayed";
+  EXPECT_EQ(testing_support::readFile(dir.path() / "elsewhere.json"), "{}");
 }
 
 // Several fixed steps per drawn frame (what the browser test plays at): the

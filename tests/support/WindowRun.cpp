@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -85,11 +86,10 @@ WindowPlay playInWindow(const std::vector<std::string>& args, const fs::path& di
     play.skip = "xvfb-run is not installed";
     return play;
   }
-  std::vector<std::string> argv = {xvfb,       "-a",
-                                   "-s",       "-screen 0 1280x720x24",
-                                   ORV_BINARY, "play",
-                                   "--width",  std::to_string(width),
-                                   "--height", std::to_string(height)};
+  std::vector<std::string> argv = {xvfb, "-a", "-s", "-screen 0 1280x720x24", ORV_BINARY, "play"};
+  // The window's shape, unless `args` give their own (up to the screen's size).
+  if (std::find(args.begin(), args.end(), "--width") == args.end())
+    argv.insert(argv.end(), {"--width", std::to_string(width), "--height", std::to_string(height)});
   argv.insert(argv.end(), args.begin(), args.end());
   play.run = spawn(argv, dir / "log.txt", std::chrono::seconds(120));
   if (play.run.code == 2 && (play.run.err.find("no display") != std::string::npos ||

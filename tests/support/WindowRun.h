@@ -25,9 +25,10 @@ struct Spawned {
 Spawned spawn(const std::vector<std::string>& args, const std::filesystem::path& log,
               std::chrono::seconds timeout);
 
-// `orv play` at 1280x720 (or the size given) under Xvfb with `args`, its log
-// in DIR/log.txt. A test that reads no pixels at fixed places plays in a
-// smaller window: software OpenGL draws it several times faster.
+// `orv play` at 1280x720 (or the size given, or what `args` give as --width
+// and --height) under Xvfb with `args`, its log in DIR/log.txt. A test that
+// reads no pixels at fixed places plays in a smaller window: software OpenGL
+// draws it several times faster.
 // `skip` says why it could not be run here (no front end in this build, no
 // xvfb-run, no display or GL context); then `run` means nothing. In CI
 // (CI=true) that is a failure, `fail` set, unless the build leaves the window

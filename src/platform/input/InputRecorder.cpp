@@ -1,9 +1,14 @@
 #include "platform/input/InputRecorder.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
+#include "platform/AtomicFile.h"
 #include "platform/Binding.h"
 #include "platform/Engine.h"
 #include "platform/input/Pointer.h"
@@ -18,6 +23,18 @@ namespace {
 std::string timeWord(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6f", std::floor(seconds * 1e6) / 1e6);
+  return text;
+}
+
+std::string headerComments(const std::string& header) {
+  std::string text;
+  size_t start = 0;
+  while (start < header.size()) {
+    size_t end = header.find('\n', start);
+    if (end == std::string::npos) end = header.size();
+    text += "# " + header.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
   return text;
 }
 
@@ -44,8 +61,42 @@ void InputRecorder::queueAction(std::function<std::string(Engine&)> action) {
   pending_.push_back({nullptr, {}, std::move(action)});
 }
 
+InputRecorder::~InputRecorder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 void InputRecorder::record(const std::string& line) {
-  if (!line.empty()) lines_.push_back(timeWord(engine_.time().realtime) + " " + line);
+  if (line.empty()) return;
+  lines_.push_back(timeWord(engine_.time().realtime) + " " + line);
+  // Straight to the file, unbuffered: a killed process loses nothing written.
+  if (fd_ >= 0 && writeError_.empty() && !writeAll(fd_, lines_.back() + "\n"))
+    writeError_ = std::strerror(errno);
+}
+
+bool InputRecorder::writeAsItGoes(const std::filesystem::path& file, const std::string& header,
+                                  std::string& error) {
+  if (fd_ >= 0) ::close(fd_);
+  writeError_.clear();
+  fd_ = openOutputStream(file, error);
+  if (fd_ < 0) return false;
+  std::string text = headerComments(header);
+  for (auto& l : lines_) text += l + "\n";
+  if (writeAll(fd_, text)) return true;
+  error = "cannot write " + file.string() + ": " + std::strerror(errno);
+  ::close(fd_);
+  fd_ = -1;
+  return false;
+}
+
+bool InputRecorder::finishFile(std::string& error) {
+  if (fd_ < 0) return true;
+  if (writeError_.empty() && !writeAll(fd_, timeWord(engine_.time().realtime) + " quit\n"))
+    writeError_ = std::strerror(errno);
+  if (::close(fd_) != 0 && errno != EINTR && writeError_.empty())
+    writeError_ = std::strerror(errno);
+  fd_ = -1;
+  error = writeError_;
+  return error.empty();
 }
 
 void InputRecorder::note(const std::string& verb, const std::vector<std::string>& args) {
@@ -77,14 +128,7 @@ nlohmann::json InputRecorder::state() const {
 }
 
 std::string InputRecorder::script(const std::string& header) const {
-  std::string text;
-  size_t start = 0;
-  while (start < header.size()) {
-    size_t end = header.find('\n', start);
-    if (end == std::string::npos) end = header.size();
-    text += "# " + header.substr(start, end - start) + "\n";
-    start = end + 1;
-  }
+  std::string text = headerComments(header);
   for (auto& l : lines_) text += l + "\n";
   text += timeWord(engine_.time().realtime) + " quit\n";
   return text;

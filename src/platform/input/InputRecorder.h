@@ -21,6 +21,9 @@ namespace engine {
 class InputRecorder final : public EngineSystem {
  public:
   explicit InputRecorder(Engine& engine) : EngineSystem(engine) {}
+  ~InputRecorder() override;
+  InputRecorder(const InputRecorder&) = delete;
+  InputRecorder& operator=(const InputRecorder&) = delete;
 
   // Just before the input script's lines of the frame.
   int order() const override { return -1001; }
@@ -39,6 +42,15 @@ class InputRecorder final : public EngineSystem {
   // The script: `header` as comments, the lines, and a quit on the last frame.
   std::string script(const std::string& header) const;
 
+  // Writes the script to `file` as it goes: the header now, each line as it
+  // is recorded, so a session that dies leaves every line up to its end.
+  // False with `error` set when the file cannot be opened.
+  bool writeAsItGoes(const std::filesystem::path& file, const std::string& header,
+                     std::string& error);
+  // Ends the file with the quit line and closes it. False with `error` set
+  // when a line could not be written.
+  bool finishFile(std::string& error);
+
  private:
   struct Pending {
     InputScript::Action action;
@@ -49,6 +61,8 @@ class InputRecorder final : public EngineSystem {
 
   std::vector<Pending> pending_;
   std::vector<std::string> lines_;
+  int fd_ = -1;  // the file written as it goes
+  std::string writeError_;
 };
 
 // One word of a script line, quoted when it needs to be.

@@ -22,8 +22,10 @@ nlohmann::json vec2Json(glm::vec2 v) {
 }  // namespace
 
 void PointerSystem::setScreenSize(glm::vec2 size) {
-  if (size.x > 0.0f && size.y > 0.0f && std::isfinite(size.x) && std::isfinite(size.y))
+  if (size.x > 0.0f && size.y > 0.0f && std::isfinite(size.x) && std::isfinite(size.y)) {
     screenSize_ = size;
+    screenSet_ = true;
+  }
 }
 
 std::optional<CameraView> PointerSystem::mainCameraView() const {
@@ -105,6 +107,8 @@ void PointerSystem::release(glm::vec2 screen) {
 }
 
 void PointerSystem::beforeUpdate() {
+  if (Camera* camera = Camera::main(); camera && screenSet_)
+    camera->aspect = screenSize_.x / screenSize_.y;
   // Drags follow the frame of the press, once per frame while held.
   if (!pressed_ || !target_ || engine_.time().frame == pressFrame_) return;
   dispatch(Hook::Drag, event());

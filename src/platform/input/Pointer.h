@@ -64,6 +64,8 @@ class PointerSystem final : public EngineSystem {
 
   // The screen the pointer lives on; the front end sets the real one.
   glm::vec2 screenSize() const { return screenSize_; }
+  // Once set, the main camera takes the screen's shape every frame, as a
+  // window gives it, so a replay frames the scene as the session did.
   void setScreenSize(glm::vec2 size);
 
   // The main camera's view, or nothing when no camera is live.
@@ -90,6 +92,7 @@ class PointerSystem final : public EngineSystem {
   Ref<Collider> collider_;
   glm::vec3 worldPoint_{0.0f};
   glm::vec2 screenSize_ = UIElement::referenceResolution;
+  bool screenSet_ = false;
   bool cursorVisible_ = true;
   CursorLockMode cursorLock_ = CursorLockMode::None;
 };
