@@ -26,7 +26,8 @@ for t in "${targets[@]}"; do
     settings) seeds=$(find fuzz/seeds/settings -type f) max_len=1024 ;;
     ads) seeds=$(find data -maxdepth 1 -name 'ads*.json') max_len=4096 ;;
     build_settings) seeds=$(find data -maxdepth 1 -name 'build_settings*.json') max_len=2048 ;;
-    input_script) seeds=$(find data/input tests/fixtures -name '*.txt' -size -8k) max_len=4096 ;;
+    input_script) seeds=$(find fuzz/seeds/input_script data/input tests/fixtures -name '*.txt' -size -8k)
+      max_len=4096 ;;
     *) echo "fuzz: unknown target $t" >&2; exit 2 ;;
   esac
   for s in $seeds; do cp -n "$s" "$corpus/seed-$(echo "$s" | tr '/' '_')"; done

@@ -84,17 +84,25 @@ std::string valueText(const Json& v) {
 
 // ---- the scene schema -------------------------------------------------------
 
-Json numbers(int min, int max) {
-  return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", min}, {"maxItems", max}};
+// A number, within the field's range when it has one.
+Json number(const Json& v) {
+  Json n = {{"type", "number"}};
+  if (v.contains("min")) n["minimum"] = v["min"];
+  if (v.contains("max")) n["maximum"] = v["max"];
+  return n;
+}
+
+Json numbers(int min, int max, const Json& item = {{"type", "number"}}) {
+  return {{"type", "array"}, {"items", item}, {"minItems", min}, {"maxItems", max}};
 }
 
 Json valueSchema(const Json& v) {
   const std::string kind = v.value("kind", "any");
   if (kind == "bool") return {{"type", "boolean"}};
   if (kind == "integer") return {{"type", "integer"}, {"minimum", v["min"]}, {"maximum", v["max"]}};
-  if (kind == "number") return {{"type", "number"}};
+  if (kind == "number") return number(v);
   if (kind == "text") return {{"type", "string"}};
-  if (kind == "vector") return numbers(v["size"], v["size"]);
+  if (kind == "vector") return numbers(v["size"], v["size"], number(v));
   if (kind == "rotation") return numbers(3, 4);
   if (kind == "name") return {{"enum", v["values"]}};
   if (kind == "array") return {{"type", "array"}, {"items", valueSchema(v["of"])}};

@@ -74,7 +74,9 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> : PlainCodec<T> {
   static void read(const Json& j, T& v, FieldReader& r) {
     if (!j.is_number()) return r.error("expected a number, got " + jsonTypeName(j));
     double d = j.get<double>();
-    if (!std::isfinite(d)) return r.error("expected a finite number");
+    // 1e39 is a double but no float: it would load as infinity.
+    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<T>::max()))
+      return r.error("expected a finite number, got " + j.dump());
     v = static_cast<T>(d);
   }
   static Json write(T v) { return v; }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <glm/gtx/euler_angles.hpp>
+#include <sstream>
 
 #include "platform/Component.h"
 #include "platform/Math.h"
@@ -135,6 +136,30 @@ glm::quat eulerDegrees(glm::vec3 deg) {
   return glm::normalize(glm::angleAxis(rad.y, glm::vec3(0, 1, 0)) *
                         glm::angleAxis(rad.x, glm::vec3(1, 0, 0)) *
                         glm::angleAxis(rad.z, glm::vec3(0, 0, 1)));
+}
+
+void limitRange(FieldInfo& field, double lo, double hi) {
+  field.read = [read = std::move(field.read), lo, hi](void* o, const Json& j, FieldReader& r) {
+    // Kinds are the codec's to check; only numbers are bounded here.
+    auto inRange = [&](const Json& n) {
+      return !n.is_number() || (n.get<double>() >= lo && n.get<double>() <= hi);
+    };
+    bool ok = inRange(j);
+    if (j.is_array())
+      for (const Json& n : j) ok = ok && inRange(n);
+    if (!ok) {
+      std::ostringstream text;
+      text << "must be from " << lo << " to " << hi << ", got " << j.dump();
+      return r.error(text.str());
+    }
+    read(o, j, r);
+  };
+  field.describe = [describe = std::move(field.describe), lo, hi] {
+    Json d = describe();
+    d["min"] = lo;
+    d["max"] = hi;
+    return d;
+  };
 }
 
 glm::vec3 toEulerDegrees(const glm::quat& q) {

@@ -93,6 +93,9 @@ struct FieldInfo {
 
 enum class Need { Optional, Required };
 
+// Wraps the field's reading with a check of its numbers against [lo, hi].
+void limitRange(FieldInfo& field, double lo, double hi);
+
 // Why a scene file (or an input script's `set`) may not write a state field.
 inline constexpr const char* kStateFieldRefusal =
     "run-time state: the state dump shows it, scene data cannot set it";
@@ -135,6 +138,13 @@ class RecordFields {
   RecordFields& state(std::string name, F C::*member) {
     field(std::move(name), member);
     fields_.back().state = true;
+    return *this;
+  }
+  // Bounds the last field's numbers (each of a vector's): a value outside
+  // [lo, hi] is refused where it is read, from a scene file or a `set`
+  // line, like a value of the wrong kind. For sizes that become geometry.
+  RecordFields& range(double lo, double hi) {
+    limitRange(fields_.back(), lo, hi);
     return *this;
   }
   std::vector<FieldInfo>& list() { return fields_; }
@@ -271,6 +281,10 @@ class TypeBuilder : public RecordFields<T> {
   template <class F, class C>
   TypeBuilder& state(std::string name, F C::*member) {
     RecordFields<T>::state(std::move(name), member);
+    return *this;
+  }
+  TypeBuilder& range(double lo, double hi) {
+    RecordFields<T>::range(lo, hi);
     return *this;
   }
 

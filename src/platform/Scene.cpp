@@ -12,14 +12,8 @@ Scene::~Scene() {
 }
 
 SceneObject* Scene::find(std::string_view path) const {
-  auto slash = path.find('/');
-  auto head = path.substr(0, slash);
-  for (auto& r : roots_) {
-    if (r->name() != head || r->destroying()) continue;
-    if (slash == std::string_view::npos) return r.get();
-    if (SceneObject* found = r->find(path.substr(slash + 1))) return found;
-  }
-  return nullptr;
+  if (path.empty()) return nullptr;
+  return SceneObject::findAmong(roots_, &rootIndex_, engine_.structureVersion(), path);
 }
 
 void Scene::attachRoot(std::unique_ptr<SceneObject> object, size_t index) {

@@ -22,7 +22,8 @@ class Scene {
   const std::string& name() const { return name_; }
   int handle() const { return handle_; }
   const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
-  // "Root/Child" from the scene's roots.
+  // "Root/Child" from the scene's roots; where objects share a name, each is
+  // tried in order, as at every depth.
   SceneObject* find(std::string_view path) const;
 
  private:
@@ -38,6 +39,7 @@ class Scene {
   std::string name_;
   int handle_;
   std::vector<std::unique_ptr<SceneObject>> roots_;
+  mutable NameIndex rootIndex_;
   bool sweepQueued_ = false;  // its roots are swept at the end of a flush
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -90,7 +91,7 @@ class SceneBuilder final : public FieldReader {
   }
 
   void bindEvent(SceneEvent& event, const Json& calls) override {
-    events_.push_back({place_, &event, calls});
+    events_.push_back({place_, &event, calls, componentsOf_});
   }
 
   std::unique_ptr<Scene> build(const std::string& name, FlatJson::Value root, size_t textBytes) {
@@ -167,6 +168,7 @@ class SceneBuilder final : public FieldReader {
     Place place;
     SceneEvent* event;
     Json calls;
+    SceneObject* owner;  // the object whose component has the event
   };
 
   std::string componentField() const {
@@ -336,6 +338,7 @@ class SceneBuilder final : public FieldReader {
 
   void buildComponent(SceneObject& obj, FlatJson::Value j, const std::string& path) {
     at(path, "");
+    componentsOf_ = &obj;
     const FlatJson::Value typeValue = j.find("type");
     if (!typeValue.is_string()) {
       setField("components");
@@ -471,12 +474,12 @@ class SceneBuilder final : public FieldReader {
       for (size_t i = 0; i < pe.calls.size(); ++i) {
         setField(pe.place.field);
         push("[" + std::to_string(i) + "]");
-        bindCall(*pe.event, pe.calls[i]);
+        bindCall(*pe.event, pe.calls[i], *pe.owner);
       }
     }
   }
 
-  void bindCall(SceneEvent& event, const Json& j) {
+  void bindCall(SceneEvent& event, const Json& j, SceneObject& owner) {
     if (!j.is_object()) return error("a call is an object with \"target\" and \"op\"");
     for (auto& [k, v] : j.items())
       if (k != "target" && k != "op" && k != "arg" && k != "comment")
@@ -485,7 +488,8 @@ class SceneBuilder final : public FieldReader {
     const std::string op = j["op"].get<std::string>();
     Object* target = nullptr;
     if (!j.contains("target") || j["target"].is_null()) {
-      target = find(place_.objectPath);
+      // The event's own object, as it is: its path may be shared by a sibling.
+      target = &owner;
     } else if (!j["target"].is_string()) {
       return error("\"target\" must be an object path");
     } else {
@@ -504,7 +508,8 @@ class SceneBuilder final : public FieldReader {
     }
     BoundOp bound;
     std::string why;
-    if (!target || !bindOperation(*target, op, bound, why, authored)) return error(why);
+    if (!target || !bindOperation(*target, op, bound, why, authored))
+      return error(why.empty() ? "operation " + op + " has no target" : why);
     if (bound.args.size() > 1)
       return error("operation " + op + " takes " + std::to_string(bound.args.size()) +
                    " arguments; a scene event call passes at most one");
@@ -535,6 +540,9 @@ class SceneBuilder final : public FieldReader {
           break;
         case ArgKind::Float:
           if (!a.is_number()) return error("operation " + op + " takes a float argument");
+          if (!std::isfinite(a.get<double>()) ||
+              std::fabs(a.get<double>()) > double(std::numeric_limits<float>::max()))
+            return error("operation " + op + " takes a finite float argument, got " + a.dump());
           call.arg = a.get<float>();
           break;
         case ArgKind::Text:
@@ -559,7 +567,8 @@ class SceneBuilder final : public FieldReader {
   Engine& engine_;
   std::string file_;
   Place place_;
-  std::vector<size_t> marks_;  // the field's length before each push
+  SceneObject* componentsOf_ = nullptr;  // the object whose components are read
+  std::vector<size_t> marks_;            // the field's length before each push
   std::unique_ptr<Scene> scene_;
   std::unordered_map<std::string_view, SceneObject*> rootsByName_;  // null: shared name
   std::vector<Deferred> deferred_;

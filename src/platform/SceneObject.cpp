@@ -135,20 +135,37 @@ std::unique_ptr<SceneObject> SceneObject::detachChild(SceneObject* child) {
 }
 
 SceneObject* SceneObject::find(std::string_view path) const {
-  const SceneObject* cur = this;
-  while (!path.empty() && cur) {
-    auto slash = path.find('/');
-    auto part = path.substr(0, slash);
-    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    const SceneObject* next = nullptr;
-    for (auto& c : cur->children_)
-      if (c->name_ == part && !c->destroying_) {
-        next = c.get();
-        break;
-      }
-    cur = next;
+  if (path.empty()) return const_cast<SceneObject*>(this);
+  if (children_.size() >= NameIndex::kMinListSize && !childIndex_)
+    childIndex_ = std::make_unique<NameIndex>();
+  return findAmong(children_, childIndex_.get(), engine_->structureVersion(), path);
+}
+
+SceneObject* SceneObject::findAmong(const std::vector<std::unique_ptr<SceneObject>>& list,
+                                    NameIndex* index, uint64_t version, std::string_view path) {
+  const auto slash = path.find('/');
+  const std::string_view head = path.substr(0, slash);
+  const std::string_view rest =
+      slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  // Depth first: in a tree each object is reached once, so a path costs at
+  // most the objects that share its names, never more.
+  auto reach = [&](SceneObject* o) -> SceneObject* {
+    if (o->name_ != head || o->destroying_) return nullptr;
+    return slash == std::string_view::npos ? o : o->find(rest);
+  };
+  if (index && list.size() >= NameIndex::kMinListSize) {
+    for (SceneObject* o : index->named(head, list, version))
+      if (SceneObject* found = reach(o)) return found;
+    return nullptr;
   }
-  return const_cast<SceneObject*>(cur);
+  for (auto& o : list)
+    if (SceneObject* found = reach(o.get())) return found;
+  return nullptr;
+}
+
+void SceneObject::setName(std::string name) {
+  name_ = std::move(name);
+  engine_->structureChanged();  // name indexes are rebuilt
 }
 
 std::string SceneObject::path() const {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/NameIndex.h"
 #include "platform/Ref.h"
 
 namespace engine {
@@ -27,7 +28,7 @@ class SceneObject final : public Object {
   Scene* scene() const { return scene_; }
 
   const std::string& name() const { return name_; }
-  void setName(std::string name) { name_ = std::move(name); }
+  void setName(std::string name);
   const std::string& tag() const { return tag_; }
   void setTag(std::string tag) { tag_ = std::move(tag); }
   bool compareTag(std::string_view tag) const { return tag_ == tag; }
@@ -56,8 +57,12 @@ class SceneObject final : public Object {
   bool isDescendantOf(const SceneObject* ancestor) const;
   int depth() const;          // 1 for a root
   int subtreeHeight() const;  // 1 for an object without children
-  // A child path relative to this object ("Arm/Hand").
+  // A child path relative to this object ("Arm/Hand"). Where siblings share
+  // a name, each is tried in order: the first object the whole path reaches.
   SceneObject* find(std::string_view path) const;
+  // The same below a list of objects (a scene's roots), `index` beside it.
+  static SceneObject* findAmong(const std::vector<std::unique_ptr<SceneObject>>& list,
+                                NameIndex* index, uint64_t version, std::string_view path);
   // "Root/Child/Grandchild" inside its scene.
   std::string path() const;
 
@@ -149,6 +154,8 @@ class SceneObject final : public Object {
   mutable bool worldStale_ = true;
   SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;
+  // Only for objects with many children, made on the first lookup.
+  mutable std::unique_ptr<NameIndex> childIndex_;
   std::vector<std::unique_ptr<Component>> components_;
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

@@ -302,9 +302,11 @@ ENGINE_COMPONENT(engine::Building, "Building") {
   using engine::Building;
   t.field("kind", &Building::kind)
       .field("size", &Building::size)
+      .range(0.5, 200)
       .field("color", &Building::color)
       .field("roofColor", &Building::roofColor)
       .field("trimColor", &Building::trimColor)
       .field("doorWidth", &Building::doorWidth)
+      .range(0, 200)
       .field("solid", &Building::solid);
 }

@@ -306,7 +306,9 @@ ENGINE_COMPONENT(engine::StreetProp, "StreetProp") {
 ENGINE_COMPONENT(engine::Street, "Street") {
   using engine::Street;
   t.field("length", &Street::length)
+      .range(0, 2000)
       .field("width", &Street::width)
+      .range(0, 200)
       .field("pavement", &Street::pavement)
       .field("crossings", &Street::crossings)
       .field("color", &Street::color)
@@ -317,5 +319,6 @@ ENGINE_COMPONENT(engine::SportsField, "SportsField") {
   using engine::SportsField;
   t.field("kind", &SportsField::kind)
       .field("size", &SportsField::size)
+      .range(0, 500)
       .field("lanes", &SportsField::lanes);
 }
