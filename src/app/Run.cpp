@@ -43,6 +43,7 @@ int runHeadless(const RunOptions& options) {
       session.writeDueStates();
     }
   }
+  session.reportUnreachedStates();
   char line[192];
   int n = std::snprintf(line, sizeof line, "run: %llu frames, %.3f s of real time",
                         static_cast<unsigned long long>(ran), e.time().realtime);

@@ -90,6 +90,19 @@ void Session::writeDueStates() {
   }
 }
 
+void Session::reportUnreachedStates() {
+  for (; nextStateAt_ < options_.stateAt.size(); ++nextStateAt_) {
+    const auto& at = options_.stateAt[nextStateAt_];
+    char time[32];
+    std::snprintf(time, sizeof time, "%g", at.time);
+    char end[32];
+    std::snprintf(end, sizeof end, "%.3f", engine_->time().realtime);
+    fail("state not written: --state-at " + std::string(time) + ":" + at.file.string() +
+         " is past the end of the run (" + end + " s)");
+    stateFailed_ = true;
+  }
+}
+
 bool Session::stopRequested() const {
   if (StopSignals::raised()) return true;
   auto* input = engine_->findSystem<engine::InputScriptSystem>();
@@ -110,6 +123,11 @@ int Session::close(int code, const std::string& summary) {
   }
   engine_->shutdown();
   if (!summary.empty()) engine_->log().info(summary);
+  // The log said why; the exit code says that the progress is not on disk.
+  if (engine_->settings().saveFailed()) {
+    fail("the settings could not be saved: the progress of this run is lost");
+    code = code == kExitOk ? kExitBadData : code;
+  }
   return code;
 }
 

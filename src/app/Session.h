@@ -45,6 +45,8 @@ class Session {
   // Writes the state dumps that are due; a file that cannot be written fails
   // the run at its end.
   void writeDueStates();
+  // State dumps whose time the run never reached fail it, each named.
+  void reportUnreachedStates();
   bool stopRequested() const;
 
   // Writes the state and shuts down (which saves the settings); `summary`

@@ -1,14 +1,15 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #ifdef ORV_WINDOW_PROGRAM
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #endif
 
 #include "app/Commands.h"
@@ -33,16 +34,30 @@ namespace {
 bool parseScreenshot(const std::string& text, Screenshot& out, std::string& error) {
   const size_t colon = text.find(':');
   const std::string t = text.substr(0, colon);
-  char* end = nullptr;
-  const double seconds = t.empty() ? -1 : std::strtod(t.c_str(), &end);
-  if (colon == std::string::npos || colon + 1 == text.size() || t.empty() || *end != '\0' ||
+  // Decimal only: "0x10" or "1e3" would read as a time no one meant.
+  const bool decimal = !t.empty() && t.find_first_not_of("0123456789.") == std::string::npos &&
+                       std::count(t.begin(), t.end(), '.') <= 1 && t != ".";
+  const double seconds = decimal ? std::strtod(t.c_str(), nullptr) : -1;
+  if (colon == std::string::npos || colon + 1 == text.size() || !decimal ||
       !std::isfinite(seconds) || seconds < 0 || seconds > 1e6) {
-    error = "\"" + text + "\" is not T:FILE (T seconds, 0 or more, then a file name)";
+    error = "\"" + text + "\" is not T:FILE (T decimal seconds, 0 to 1000000, then a file name)";
     return false;
   }
   out.time = seconds;
   out.file = text.substr(colon + 1);
   return true;
+}
+
+// Decimal digits only: "-1" would wrap round to the largest seed, "017" read
+// as octal, and a number past the range saturate to the same seed as others.
+uint64_t parseSeed(const std::string& text) {
+  uint64_t seed = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+      ec != std::errc() || end != text.data() + text.size())
+    throw CLI::ValidationError("--seed", "must be decimal digits from 0 to " +
+                                             std::to_string(UINT64_MAX) + ", got \"" + text + "\"");
+  return seed;
 }
 
 // The verbs of input scripts, for `orv run --help`.
@@ -77,7 +92,9 @@ void addRunOptions(CLI::App& cmd, RunOptions& o, bool sceneRequired) {
   cmd.add_option("--scenes", o.scenesDir,
                  "Scenes folder (default: ./data/scenes if present, else the source tree's)")
       ->check(CLI::ExistingDirectory);
-  cmd.add_option("--seed", o.seed, "Seed of the random source");
+  cmd.add_option_function<std::string>(
+      "--seed", [&o](const std::string& text) { o.seed = parseSeed(text); },
+      "Seed of the random source (decimal, 0 to 18446744073709551615)");
   cmd.add_option("--data-dir", o.dataDir,
                  "Folder of the stored settings (default: the user's data folder)");
   cmd.add_option("--input", o.inputFile, "Input script of timed input")->check(CLI::ExistingFile);
@@ -299,7 +316,14 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "play") == 0) return handOverToWindow(argv);
 #endif
   try {
-    return orv::run(argc, argv);
+    const int code = orv::run(argc, argv);
+    // Output that did not reach its file (a full disk, a closed pipe) fails
+    // the command, whatever else went right.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "orv: standard output could not be written: %s\n", std::strerror(errno));
+      return code == orv::kExitOk ? orv::kExitBadData : code;
+    }
+    return code;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orv: internal error: %s\n", e.what());
     return orv::kExitBadData;
