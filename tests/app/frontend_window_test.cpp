@@ -291,14 +291,17 @@ namespace {
 // What the player did in the window (here the input script's touches, keys
 // and presses), replayed headless from the recording alone, ends in the same
 // state, whatever the window's shape: the recording carries its screen.
-TEST(FrontendWindow, ARecordedSessionReplaysHeadlessToTheSameState) {
-  struct Shape {
-    const char* name;
-    const char* width;
-    const char* height;
-  };
-  for (const Shape& shape : {Shape{"16:9", "1280", "720"}, Shape{"19.5:9", "1170", "540"}}) {
-    SCOPED_TRACE(shape.name);
+struct WindowShape {
+  const char* name;
+  const char* width;
+  const char* height;
+};
+
+class FrontendWindowShapes : public ::testing::TestWithParam<WindowShape> {};
+
+TEST_P(FrontendWindowShapes, ARecordedSessionReplaysHeadlessToTheSameState) {
+  const WindowShape& shape = GetParam();
+  {
     testing_support::TempDir dir;
     const fs::path scenes = fs::path(ORV_SOURCE_DATA_DIR) / "scenes";
     levelZeroDataDirs(dir.path(), {"played", "replayed"});
@@ -336,6 +339,13 @@ TEST(FrontendWindow, ARecordedSessionReplaysHeadlessToTheSameState) {
   }
 }
 
+// One run each (a window session and its replay take a minute on a busy
+// machine): a desktop's 16:9 and a phone's 19.5:9.
+INSTANTIATE_TEST_SUITE_P(FrontendWindow, FrontendWindowShapes,
+                         ::testing::Values(WindowShape{"Wide", "1280", "720"},
+                                           WindowShape{"Phone", "1170", "540"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A save that fails is told to the player, once, across the top of the HUD;
 // the window run then ends with exit 1 as `orv run` does.
 TEST(FrontendWindow, AFailedSaveIsToldOnTheHudOnce) {
@@ -350,8 +360,9 @@ TEST(FrontendWindow, AFailedSaveIsToldOnTheHudOnce) {
   const auto play = testing_support::playInWindow(
       {"--scene", "Splash", "--scenes", (fs::path(ORV_SOURCE_DATA_DIR) / "scenes").string(),
        "--data-dir", data.string(), "--input",
-       (fs::path(ORV_SOURCE_DATA_DIR) / "input" / "menus_to_gameplay.txt").string(), "--screenshot",
-       "11:" + shot.string(), "--screenshot", "18:" + later.string()},
+       (fs::path(ORV_SOURCE_DATA_DIR) / "input" / "menus_to_gameplay.txt").string(),
+       "--fast-forward", "--screenshot", "11:" + shot.string(), "--screenshot",
+       "18:" + later.string()},
       dir.path());
   if (!play.skip.empty()) GTEST_SKIP() << play.skip;
   EXPECT_EQ(play.run.code, 1) << play.run.err;
