@@ -163,6 +163,7 @@ void AdMobManager::adopt() {
 
 void AdMobManager::onDestroy() {
   Access lock(*shared_);
+  if (adOnScreen_) engine().hold("ad", false);
   shared_->owner = nullptr;
   if (adopted_ && g_log.load() == shared_->log) g_log.store(nullptr);
   if (rewardedAd) {
@@ -299,6 +300,17 @@ void AdMobManager::update() {
     }
     LoadRewardedInterstitial();
   }
+  bool released = false;
+  {
+    Access lock(*shared_);
+    if (adGone_) {
+      adGone_ = false;
+      released = adOnScreen_;
+      adOnScreen_ = false;
+    }
+  }
+  // After the reward: a skipped level is complete before the game runs on.
+  if (released) engine().hold("ad", false);
 }
 
 // ---- rewarded ads -------------------------------------------------------------
@@ -404,6 +416,9 @@ void AdMobManager::ShowRewardedAd(std::function<void()> callBack) {
   try {
     if (isRewardedAdAvailable()) {
       RewardHandle = std::move(callBack);
+      adOnScreen_ = true;
+      adGone_ = false;
+      engine().hold("ad", true);
       rewardedAd->show();
     }
   } catch (const std::exception& e) {
@@ -424,6 +439,7 @@ void AdMobManager::HandleRewardedAdFailedToShow(engine::RewardedAd& sender,
   Access lock(*shared_);
   if (&sender != rewardedAd.get()) return;
   say("HandleRewardedAdFailedToShow event received with message: " + error.message);
+  adGone_ = true;
 }
 
 void AdMobManager::HandleUserEarnedReward(engine::RewardedAd& sender, const engine::Reward&) {
@@ -437,6 +453,7 @@ void AdMobManager::HandleRewardedAdClosed(engine::RewardedAd& sender) {
   Access lock(*shared_);
   if (&sender != rewardedAd.get()) return;
   say("HandleRewardedAdClosed event received");
+  adGone_ = true;
 }
 
 // ---- rewarded interstitials ---------------------------------------------------
@@ -534,6 +551,9 @@ void AdMobManager::ShowRewardedInterstitialAd(IRewardedInterstitialHandler* _del
   isRewardedInterClosed = false;
   isRewardedInterReward = false;
   _rewardedInterHandler = RewardedInterstitialHandlerRef(_delegate);
+  adOnScreen_ = true;
+  adGone_ = false;
+  engine().hold("ad", true);
   rewardedInterstitialAd->show([shared = shared_](const engine::Reward&) {
     Access lock(*shared);
     if (shared->owner) shared->owner->isRewardedInterReward = true;
@@ -545,6 +565,7 @@ void AdMobManager::HandleAdFailedToPresent(engine::RewardedInterstitialAd&,
   Access lock(*shared_);
   rewardedInterstitialAd.reset();
   say("Rewarded interstitial ad has failed to present.");
+  adGone_ = true;
 }
 
 void AdMobManager::HandleAdDidPresent(engine::RewardedInterstitialAd&) {
@@ -558,6 +579,7 @@ void AdMobManager::HandleAdDidDismiss(engine::RewardedInterstitialAd&) {
   rewardedInterstitialAd.reset();
   LoadRewardedInterstitial();
   isRewardedInterClosed = true;
+  adGone_ = true;
 }
 
 void AdMobManager::HandlePaidEvent(engine::RewardedInterstitialAd&, const engine::AdValue&) {

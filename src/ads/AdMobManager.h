@@ -126,6 +126,11 @@ class AdMobManager : public engine::Component {
   bool isRewardedInterLoading = false;
 
   bool adopted_ = false;
+  // The game is held while an ad covers it: set by the shows, let go in the
+  // frame update once the ad has closed or failed to show (its events only
+  // raise adGone_).
+  bool adOnScreen_ = false;
+  bool adGone_ = false;
   std::shared_ptr<Shared> shared_;
   std::unique_ptr<RewardedTokens> rewardedTokens_;
 };

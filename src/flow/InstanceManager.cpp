@@ -24,7 +24,9 @@ ENGINE_COMPONENT(ORV::InstanceManager, "InstanceManager") {
       .op("AssignProp", &M::AssignProp)
       .op("DisableProps", &M::DisableProps)
       .op("TeleportPlayer", &M::TeleportPlayer)
-      .op("SlowMotion", &M::SlowMotion);
+      .op("SlowMotion", &M::SlowMotion)
+      .op("FailReason", &M::FailReason)
+      .op("PlayEnding", &M::PlayEnding);
 }
 
 namespace ORV {
@@ -82,6 +84,14 @@ void InstanceManager::DisableProps() {
 
 void InstanceManager::TeleportPlayer(engine::SceneObject* t) {
   GameManager::Instance()->TeleportPlayer(t);
+}
+
+void InstanceManager::FailReason(std::string str) {
+  UI_Manager::Instance()->SetFailReason(std::move(str));
+}
+
+void InstanceManager::PlayEnding() {
+  UI_Manager::Instance()->PlayEnding();
 }
 
 void InstanceManager::SlowMotion(float scale) {

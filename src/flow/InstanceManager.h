@@ -28,6 +28,10 @@ class InstanceManager : public engine::SceneSingleton<InstanceManager> {
   void TeleportPlayer(engine::SceneObject* t);
   // Slow motion for a story moment: the game manager's time scale, 0 to 1.
   void SlowMotion(float scale);
+  // Why the level was lost, for the fail panel (set by the level's fail steps).
+  void FailReason(std::string str);
+  // The game's ending, after the last level's final cutscene.
+  void PlayEnding();
 
  private:
   friend struct engine::Reflection<InstanceManager>;

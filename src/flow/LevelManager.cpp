@@ -1,7 +1,9 @@
 #include "flow/LevelManager.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "flow/FbAnalytics.h"
 #include "flow/UI_Manager.h"
@@ -20,7 +22,8 @@ ENGINE_COMPONENT(LevelManager, "LevelManager") {
       .op("LoadSelectedLevel", &LevelManager::LoadSelectedLevel)
       .op("AlignPlayer", &LevelManager::AlignPlayer)
       .op("_LevelComplete", &LevelManager::_LevelComplete)
-      .op("_LevelFail", &LevelManager::_LevelFail);
+      .op("_LevelFail", &LevelManager::_LevelFail)
+      .op("EndPlay", &LevelManager::EndPlay);
 }
 
 namespace {
@@ -68,15 +71,56 @@ void LevelManager::AlignPlayer(engine::SceneObject* t) {
 }
 
 void LevelManager::_LevelComplete() {
+  EndPlay();
   ORV::UI_Manager::Instance()->LevelComplete();
   FbAnalytics::Send("Level_completed_mode_1_" + std::to_string(selectedLevel));
   if (Level* level = levelAt(selectedLevel, "complete")) level->OnLevelComplete.invoke();
 }
 
 void LevelManager::_LevelFail() {
+  EndPlay();
   ORV::UI_Manager::Instance()->LevelFail();
   FbAnalytics::Send("Level_failed_mode_1_" + std::to_string(selectedLevel));
   if (Level* level = levelAt(selectedLevel, "fail")) level->OnLevelFail.invoke();
+}
+
+bool LevelManager::playsLevel(const std::string& typeName) {
+  // Looks (shapes, animators, texts, cameras, tweens) stay, so the level's
+  // people can still cheer under the panel. TimelineEvents and
+  // CustomEventTriggers are left enabled: disabling them would run their
+  // exit events, which are story steps of their own.
+  static const std::set<std::string, std::less<>> kinds = {
+      "TimelineDirector",   "PathCart",        "Button",          "TriggerEvent",
+      "DelayTriggerEvent",  "DialogueTrigger", "DialogueManager", "CinematicFocus",
+      "ActionButtonAssign", "RacingScript",    "SwimmingScript",  "LapCounter",
+      "Countdown321",       "The321Sequence",  "Archery",         "BasketBall",
+      "ChangePoseTask",     "LevelTimer",      "DragObject"};
+  return kinds.contains(typeName);
+}
+
+void LevelManager::EndPlay() {
+  // Every level with the stored number: LoadSelectedLevel starts them all.
+  for (const LevelClass& record : levels) {
+    if (record.index != selectedLevel || !record.level) continue;
+    std::vector<engine::SceneObject*> open{&record.level->object()};
+    while (!open.empty()) {
+      engine::SceneObject* o = open.back();
+      open.pop_back();
+      for (const auto& c : o->components()) {
+        if (!c->alive()) continue;
+        // Pending waits of any kind are story steps still to come.
+        c->stopAllSequences();
+        if (playsLevel(c->typeName())) c->setEnabled(false);
+      }
+      for (const auto& child : o->children()) open.push_back(child.get());
+    }
+  }
+  // The context action belongs to the level that bound it.
+  ORV::UI_Manager::Instance()->ActionButtonState(false);
+  // A slow motion cut short must not outlive its level: the next one starts
+  // from the complete panel, which leaves the time scale alone.
+  ORV::GameManager* gm = ORV::GameManager::Instance();
+  if (engine().time().timeScale > 0.0 && engine().time().timeScale != 1.0) gm->Timescale(1);
 }
 
 Level* LevelManager::levelAt(int32_t position, const char* event) {

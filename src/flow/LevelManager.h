@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "flow/Level.h"
@@ -29,10 +30,17 @@ class LevelManager : public engine::SceneSingleton<LevelManager> {
   void AlignPlayer(engine::SceneObject* t);
   void _LevelComplete();
   void _LevelFail();
+  // Takes the playing level's running parts out of play: its mini-games,
+  // clocks, cutscenes, dialogues, triggers, delays and buttons stop, so
+  // that a level ends once, however it ended. Both end operations call it.
+  void EndPlay();
 
   // What Init took, for tests and the state dump.
   int32_t playingLevel() const { return selectedLevel; }
   engine::SceneObject* playerObject() const { return player.get(); }
+  // Whether a component of this kind moves a level on by itself (an update,
+  // a trigger volume, a wait, a button), and so goes out of play at its end.
+  static bool playsLevel(const std::string& typeName);
 
  private:
   friend struct engine::Reflection<LevelManager>;

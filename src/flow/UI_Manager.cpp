@@ -1,17 +1,39 @@
 #include "flow/UI_Manager.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "flow/InstanceManager.h"
 #include "platform/Engine.h"
 #include "platform/Reflection.h"
+#include "platform/timeline/Timeline.h"
 #include "platform/tween/Tween.h"
 #include "player/GameManager.h"
 
 namespace {
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  while (from <= text.size()) {
+    const size_t end = std::min(text.find('\n', from), text.size());
+    if (end > from) lines.push_back(text.substr(from, end - from));
+    from = end + 1;
+  }
+  return lines;
+}
+
 // The game has ten levels; past them the next level is a random one.
 constexpr int32_t kLevelCount = 10;
 const char* const kHintTween = "hintOpenTween";
+// The player's switches; the game's progress keys are left alone.
+const char* const kMusicKey = "MusicOn";
+const char* const kSoundKey = "SoundOn";
+const char* const kFinishedKey = "GameFinished";
+// A cutscene's last second ends in its own steps (the story goes on from
+// there): no pausing inside it.
+constexpr double kCutsceneEndGuard = 1.0;
 }  // namespace
 
 ENGINE_COMPONENT(ORV::UI_Manager, "UI_Manager") {
@@ -32,7 +54,13 @@ ENGINE_COMPONENT(ORV::UI_Manager, "UI_Manager") {
       .field("pausePanel", &M::pausePanel, req)
       .field("completePanel", &M::completePanel, req)
       .field("failPanel", &M::failPanel, req)
-      .field("rewardNotAvailableDialogue", &M::rewardNotAvailableDialogue, req);
+      .field("rewardNotAvailableDialogue", &M::rewardNotAvailableDialogue, req)
+      .field("pauseButton", &M::pauseButton)
+      .field("failReason", &M::failReason)
+      .field("endingPanel", &M::endingPanel)
+      .field("endingLines", &M::endingLines)
+      .field("musicLabel", &M::musicLabel)
+      .field("soundLabel", &M::soundLabel);
   t.op("OnInit", &M::OnInit)
       .op("_UseLookJoystick", &M::_UseLookJoystick)
       .op("GameplayUIState", &M::GameplayUIState)
@@ -50,7 +78,13 @@ ENGINE_COMPONENT(ORV::UI_Manager, "UI_Manager") {
       .op("GoToHome", &M::GoToHome)
       .op("RestartGame", &M::RestartGame)
       .op("NextLevel", &M::NextLevel)
-      .op("LoadRandomLevel", &M::LoadRandomLevel);
+      .op("LoadRandomLevel", &M::LoadRandomLevel)
+      .op("SetFailReason", &M::SetFailReason)
+      .op("PlayEnding", &M::PlayEnding)
+      .op("EndingDone", &M::EndingDone)
+      .op("RewardedSkipLevel", &M::RewardedSkipLevel)
+      .op("ToggleMusic", &M::ToggleMusic)
+      .op("ToggleSound", &M::ToggleSound);
 }
 
 namespace ORV {
@@ -58,6 +92,29 @@ namespace ORV {
 void UI_Manager::OnInit() {
   if (useLookJoystick) _UseLookJoystick(true);
   ActionButtonState(false);
+  ApplySoundSettings(engine());
+  showSoundLabels();
+}
+
+void UI_Manager::update() {
+  if (!pauseButton) return;
+  bool allowed = !panelOpen();
+  // Only a cutscene hides the controls; the walk over the directors is made
+  // only then.
+  if (allowed && PlayerControls && PlayerControls->alpha <= 0.0f) {
+    for (engine::TimelineDirector* d : engine().findObjectsOfType<engine::TimelineDirector>())
+      if (d->isPlaying() && d->duration() - d->time() < kCutsceneEndGuard) allowed = false;
+  }
+  if (pauseButton->activeSelf() != allowed) pauseButton->setActive(allowed);
+}
+
+bool UI_Manager::panelOpen() const {
+  return pausePanel->activeSelf() || completePanel->activeSelf() || failPanel->activeSelf() ||
+         (endingPanel && endingPanel->activeSelf());
+}
+
+void UI_Manager::showHint(bool state) {
+  hintPanel->setActive(state && !panelOpen());
 }
 
 void UI_Manager::_UseLookJoystick(bool val) {
@@ -102,6 +159,7 @@ void UI_Manager::ShowLastHint() {
 
 void UI_Manager::PauseGame(bool state) {
   pausePanel->setActive(state);
+  showHint(!state);
   InstanceManager::Instance()->GameplayMusicState(!state);
   GameManager::Instance()->Timescale(state ? 0 : 1);
 }
@@ -115,11 +173,74 @@ void UI_Manager::CineFocusControlsState(bool state) {
 }
 
 void UI_Manager::LevelComplete() {
+  // Skipped from the pause or the fail panel: the complete panel replaces
+  // it, and a paused game runs again under it.
+  if (pausePanel->activeSelf()) PauseGame(false);
+  failPanel->setActive(false);
   completePanel->setActive(true);
+  showHint(false);
 }
 
 void UI_Manager::LevelFail() {
+  if (pausePanel->activeSelf()) PauseGame(false);
   failPanel->setActive(true);
+  showHint(false);
+}
+
+void UI_Manager::SetFailReason(std::string str) {
+  engine().log().info("fail reason: " + engine::Text::stripRichText(str));
+  if (failReason) failReason->setText(std::move(str));
+}
+
+void UI_Manager::PlayEnding() {
+  if (!endingPanel) return;
+  engine::Settings& settings = engine().settings();
+  settings.set(kFinishedKey, 1);
+  completePanel->setActive(false);
+  endingPanel->setActive(true);
+  showHint(false);
+  if (endingLines)
+    for (const std::string& line : splitLines(engine::Text::stripRichText(endingLines->text)))
+      engine().log().info("ending: " + line);
+}
+
+void UI_Manager::EndingDone() {
+  if (!endingPanel || !endingPanel->activeSelf()) return;
+  endingPanel->setActive(false);
+  completePanel->setActive(true);
+  engine().log().info("ending: credits over");
+}
+
+void UI_Manager::RewardedSkipLevel() {
+  GameManager::Instance()->RewardedSkipLevel();
+}
+
+void UI_Manager::ApplySoundSettings(engine::Engine& e) {
+  engine::Engine::SoundSwitches& on = e.soundSwitches();
+  on.music = e.settings().get(kMusicKey, 1) != 0;
+  on.effects = e.settings().get(kSoundKey, 1) != 0;
+}
+
+void UI_Manager::ToggleMusic() {
+  engine::Settings& settings = engine().settings();
+  settings.set(kMusicKey, settings.get(kMusicKey, 1) != 0 ? 0 : 1);
+  settings.save();
+  ApplySoundSettings(engine());
+  showSoundLabels();
+}
+
+void UI_Manager::ToggleSound() {
+  engine::Settings& settings = engine().settings();
+  settings.set(kSoundKey, settings.get(kSoundKey, 1) != 0 ? 0 : 1);
+  settings.save();
+  ApplySoundSettings(engine());
+  showSoundLabels();
+}
+
+void UI_Manager::showSoundLabels() {
+  const engine::Engine::SoundSwitches& on = engine().soundSwitches();
+  if (musicLabel) musicLabel->setText(on.music ? "Music: ON" : "Music: OFF");
+  if (soundLabel) soundLabel->setText(on.effects ? "Sound: ON" : "Sound: OFF");
 }
 
 void UI_Manager::RewardedAdNotAvailable() {

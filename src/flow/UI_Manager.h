@@ -31,6 +31,18 @@ class UI_Manager : public engine::SceneSingleton<UI_Manager> {
   engine::Ref<engine::SceneObject> completePanel;
   engine::Ref<engine::SceneObject> failPanel;
   engine::Ref<engine::SceneObject> rewardNotAvailableDialogue;
+  // Optional. The pause button, kept out of the controls group so that it
+  // stays through mini-games; hidden while a panel is open and in a
+  // cutscene's last second.
+  engine::Ref<engine::SceneObject> pauseButton;
+  // Optional. The line of the fail panel that says why the level was lost.
+  engine::Ref<engine::Text> failReason;
+  // Optional. The game's ending: its closing lines (logged) and credits.
+  engine::Ref<engine::SceneObject> endingPanel;
+  engine::Ref<engine::Text> endingLines;
+  // Optional. The labels of the pause panel's music and sound switches.
+  engine::Ref<engine::Text> musicLabel;
+  engine::Ref<engine::Text> soundLabel;
 
   void OnInit();
   void _UseLookJoystick(bool val);
@@ -50,8 +62,29 @@ class UI_Manager : public engine::SceneSingleton<UI_Manager> {
   void RestartGame();
   void NextLevel();
   void LoadRandomLevel();
+  // Why the level was lost, shown on the fail panel; level data sets it.
+  void SetFailReason(std::string str);
+  // The ending after the last level: the complete panel waits under it
+  // until EndingDone (the credits' last tween) brings it back.
+  void PlayEnding();
+  void EndingDone();
+  // The panels' "Skip level (AD)": the game manager's rewarded skip.
+  void RewardedSkipLevel();
+  void ToggleMusic();
+  void ToggleSound();
+
+  // The stored music and sound switches, applied to the sound output.
+  static void ApplySoundSettings(engine::Engine& e);
 
   void start() override { OnInit(); }
+  void update() override;
+
+ private:
+  // Whether the complete, fail or pause panel (or the ending) is open.
+  bool panelOpen() const;
+  // Panels cover the hint; it comes back when the last one closes.
+  void showHint(bool state);
+  void showSoundLabels();
 };
 
 }  // namespace ORV

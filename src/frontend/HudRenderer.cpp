@@ -346,15 +346,17 @@ void HudRenderer::drawAd(ImDrawList& list, const engine::AdOverlay& ad,
                        rgba({1.0f, 0.75f, 0.2f, 0.9f}), 64);
   list.AddCircle(ImVec2(mid.x, mid.y - 40 * s), (200 + 30 * pulse) * s, rgba({1, 1, 1, 0.4f}), 64,
                  6 * s);
-  drawRich(list, "<b>TEST AD</b>", {0.15f, 0.1f, 0.3f, 1}, 96 * s, {0, mid.y - 140 * s},
-           {size.x, 200 * s}, 1.0f, false);
+  // Sized to sit inside the disc at its smallest.
+  drawRich(list, "<b>TEST AD</b>", {0.15f, 0.1f, 0.3f, 1}, 64 * s, {0, mid.y - 100 * s},
+           {size.x, 120 * s}, 1.0f, false);
   const bool interstitial = p->kind() == engine::AdKind::RewardedInterstitial;
   char line[256];
   std::snprintf(line, sizeof line, "%s  |  reward: %g %s",
                 interstitial ? "Rewarded interstitial" : "Rewarded video", p->reward().amount,
                 p->reward().type.c_str());
   drawRich(list, line, {1, 1, 1, 0.9f}, 44 * s, {0, mid.y + 170 * s}, {size.x, 80 * s}, 1.0f, true);
-  drawRich(list, "<size=75%>" + p->adUnitId() + "</size>", {1, 1, 1, 0.6f}, 44 * s,
+  // What the player is told, not the network's unit id.
+  drawRich(list, "<size=75%>Watch to the end for your reward</size>", {1, 1, 1, 0.6f}, 44 * s,
            {0, mid.y + 240 * s}, {size.x, 70 * s}, 1.0f, true);
 
   const engine::UIRect close = engine::AdOverlay::closeButton(screen.canvas);

@@ -152,7 +152,7 @@ class Window {
 // it works only where a finger could do the same. Returns the line that
 // stands for it in a recording ("" when nothing was pressed).
 std::string pressBack(engine::Engine& engine) {
-  for (const char* path : {"HUD/PausePanel/Resume", "HUD/PlayerControls/PauseButton"}) {
+  for (const char* path : {"HUD/PausePanel/Resume", "HUD/PauseButton"}) {
     engine::SceneObject* o = engine.findObject(path);
     if (!o || o->destroying()) continue;
     if (auto* b = o->getComponent<engine::Button>(); b && b->press())
@@ -411,6 +411,13 @@ class PlayLoop {
         case SDL_WINDOWEVENT:
           if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             recorder_ ? recorder_->queue("finger release") : touch_.releaseAll();
+          // A window out of sight holds the game, as a phone's home button does.
+          if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+              ev.window.event == SDL_WINDOWEVENT_HIDDEN)
+            holdFor("hidden", true);
+          if (ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+              ev.window.event == SDL_WINDOWEVENT_SHOWN)
+            holdFor("hidden", false);
           break;
         case SDL_KEYDOWN:
           if (ev.key.repeat) break;
@@ -467,15 +474,27 @@ class PlayLoop {
       recorder_ ? recorder_->queue(engine::keysLine(keys)) : touch_.setKeys(keys);
     }
 
+#ifdef __EMSCRIPTEN__
+    // The page: hidden (another tab, the home button), or the phone upright
+    // behind the "turn the phone sideways" notice.
+    const int page = EM_ASM_INT({ return Module.orvPageHolds ? Module.orvPageHolds() : 0; });
+    holdFor("hidden", (page & 1) != 0);
+    holdFor("portrait", (page & 2) != 0);
+    if (page & 4) holdChanged_ = true;
+#endif
     return quit;
   }
 
   // Seconds since the last frame: the clock's, or those of a display made up
   // for a test or a screenshot run, so that its frames are the same each run.
+  // The time spent held (behind a hidden page no frames come at all) is not
+  // played when the hold ends.
   double frameTime(Uint64 now) {
-    const double measured =
-        static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    const double measured = holdChanged_ ? 0.0
+                                         : static_cast<double>(now - last_) /
+                                               static_cast<double>(SDL_GetPerformanceFrequency());
     last_ = now;
+    holdChanged_ = false;
     if (resolution_) resolution_->frame(measured);
     if (options_.stepsPerFrame > 0) return options_.stepsPerFrame * clock_.step();
     if (options_.displayHz > 0 || options_.displayJitter) return display_.next();
@@ -492,8 +511,12 @@ class PlayLoop {
       if (engine::Camera* camera = engine::Camera::main(); camera && screen_.canvas.y > 0)
         camera->aspect = screen_.canvas.x / screen_.canvas.y;
       if (auto* overlay = ads_->overlay()) overlay->update(step);
-      if (auto* mixer = sound_->mixer())
-        mixer->setMasterGain(ads_->overlay() && ads_->overlay()->showing() ? 0.15f : 1.0f);
+      if (auto* mixer = sound_->mixer()) {
+        const bool ad = ads_->overlay() && ads_->overlay()->showing();
+        mixer->setMasterGain(engine_.held() && !ad ? 0.0f : ad ? 0.15f : 1.0f);
+        const engine::Engine::SoundSwitches& on = engine_.soundSwitches();
+        mixer->setGroupGains(on.music ? 1.0f : 0.0f, on.effects ? 1.0f : 0.0f);
+      }
       poses_.beforeStep();
       engine_.step(step);
     }
@@ -589,6 +612,11 @@ class PlayLoop {
   }
 
  private:
+  void holdFor(const char* reason, bool on) {
+    if (engine_.heldBy(reason) == on) return;
+    engine_.hold(reason, on);
+    holdChanged_ = true;
+  }
   void fingerDown(int64_t id, glm::vec2 p) {
     recorder_ ? recorder_->queue(engine::fingerLine("down", id, p)) : touch_.fingerDown(id, p);
   }
@@ -629,6 +657,7 @@ class PlayLoop {
   const double ticks_ = static_cast<double>(SDL_GetPerformanceFrequency());
   glm::vec2 recordedCanvas_{0.0f};
   bool saveFailureShown_ = false;
+  bool holdChanged_ = false;
   engine::KeyAxes liveKeys_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <unordered_map>
 
 #include "platform/AtomicFile.h"
@@ -92,13 +93,29 @@ void Engine::shutdown() {
 
 // ---- frame ------------------------------------------------------------------
 
+void Engine::hold(const std::string& reason, bool on) {
+  auto it = std::find(holds_.begin(), holds_.end(), reason);
+  if (on == (it != holds_.end())) return;
+  if (on)
+    holds_.push_back(reason);
+  else
+    holds_.erase(it);
+  char when[32];
+  std::snprintf(when, sizeof when, "%.3f", time_.time);
+  log_.info(std::string(on ? "hold: " : "release: ") + reason + " at " + when + " s");
+}
+
+bool Engine::heldBy(const std::string& reason) const {
+  return std::find(holds_.begin(), holds_.end(), reason) != holds_.end();
+}
+
 void Engine::step(double realDelta) {
   g_current = this;
   inFrame_ = true;
   if (realDelta < 0) realDelta = 0;
   time_.frame++;
   time_.unscaledDeltaTime = realDelta;
-  time_.deltaTime = realDelta * time_.timeScale;
+  time_.deltaTime = holds_.empty() ? realDelta * time_.timeScale : 0.0;
   time_.time += time_.deltaTime;
   time_.realtime += realDelta;
   log_.setStamp(time_.frame, time_.time);

@@ -59,6 +59,19 @@ class Engine {
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   void setTimeScale(double scale) { time_.timeScale = scale < 0 ? 0 : scale; }
+  // Game time stands still while anything holds it (the page hidden, the
+  // phone held upright, an ad on screen), whatever the time scale; letting
+  // go carries on where it stopped. Holds by different reasons stack; each
+  // change is logged with the game time. Sound outputs go quiet while held.
+  void hold(const std::string& reason, bool on);
+  bool held() const { return !holds_.empty(); }
+  bool heldBy(const std::string& reason) const;
+  // The player's sound switches, which sound outputs follow at once.
+  struct SoundSwitches {
+    bool music = true;
+    bool effects = true;
+  };
+  SoundSwitches& soundSwitches() { return soundSwitches_; }
   Random& random() { return random_; }
   Settings& settings() { return *settings_; }
 
@@ -206,6 +219,8 @@ class Engine {
   EngineConfig config_;
   Log log_;
   Time time_;
+  std::vector<std::string> holds_;
+  SoundSwitches soundSwitches_;
   Random random_;
   std::unique_ptr<Settings> settings_;
   std::vector<std::unique_ptr<Scene>> scenes_;

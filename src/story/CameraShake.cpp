@@ -21,9 +21,15 @@ void CameraShake::ShakeCamera(float intensity, float time) {
   shakeTimer = time;
   shakeTimerTotal = time;
   startingIntensity = intensity;
+  endAtOnce_ = !(time > 0.0f);
 }
 
 void CameraShake::update() {
+  if (endAtOnce_) {
+    endAtOnce_ = false;
+    if (engine::CameraNoise* n = noise()) n->amplitudeGain = 0.0f;
+    return;
+  }
   if (shakeTimer <= 0.0f) return;
   shakeTimer -= static_cast<float>(engine().time().deltaTime);
   float f = 0.0f;

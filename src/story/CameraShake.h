@@ -28,4 +28,8 @@ class CameraShake : public engine::Component {
   float shakeTimer = 1.0f;
   float startingIntensity = 0.0f;
   float shakeTimerTotal = 0.0f;
+  // A shake of no time (or less): it fades over nothing, so the next frame
+  // sets the gain to 0, where the countdown (which only runs while time is
+  // left) would never get to.
+  bool endAtOnce_ = false;
 };

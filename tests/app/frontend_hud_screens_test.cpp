@@ -40,9 +40,11 @@ struct Gameplay {
 
 // Shows or hides the controls a player could reach.
 const char* const kControls[] = {
-    "HUD/PlayerControls/MoveJoystick", "HUD/PlayerControls/RunButton",
-    "HUD/PlayerControls/HintButton",   "HUD/PlayerControls/HintAdButton",
-    "HUD/PlayerControls/PauseButton",
+    "HUD/PlayerControls/MoveJoystick",
+    "HUD/PlayerControls/RunButton",
+    "HUD/PlayerControls/HintButton",
+    "HUD/PlayerControls/HintAdButton",
+    "HUD/PauseButton",
 };
 
 TEST(FrontendHudScreens, TheLoadingScreenHidesTheControlsUntilTheLevelStarts) {
@@ -61,8 +63,7 @@ TEST(FrontendHudScreens, TheLoadingScreenHidesTheControlsUntilTheLevelStarts) {
     }
     EXPECT_FALSE(loading.find(&g.e.find("LoadingOverlay/Label"))->covered);
     // A finger on the pause button lands on the loading screen.
-    const glm::vec2 pause =
-        loading.find(&g.e.find("HUD/PlayerControls/PauseButton"))->rect.center();
+    const glm::vec2 pause = loading.find(&g.e.find("HUD/PauseButton"))->rect.center();
     auto& touch = g.e->system<engine::TouchControls>();
     touch.fingerDown(1, pause);
     touch.fingerUp(1, pause);

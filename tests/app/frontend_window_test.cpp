@@ -308,7 +308,7 @@ TEST_P(FrontendWindowShapes, ARecordedSessionReplaysHeadlessToTheSameState) {
     const fs::path script = dir.path() / "session.txt", record = dir.path() / "session.rec.txt";
     std::ofstream(script)
         << "1.2 touch down 240 240\n1.25 touch move 240 420\n2.4 touch up 240 420\n"
-           "2.5 keys forward,run\n3 keys none\n3.1 press HUD/PlayerControls/PauseButton\n"
+           "2.5 keys forward,run\n3 keys none\n3.1 press HUD/PauseButton\n"
            "3.5 press HUD/PausePanel/Resume\n4 quit\n";
     const fs::path played = dir.path() / "played.json", replayed = dir.path() / "replayed.json";
     PLAY_OR_SKIP(run, dir.path(), "--width", shape.width, "--height", shape.height, "--scene",

@@ -608,7 +608,12 @@ TEST(Levels, Level9PastTheDoormanToTheCupAndTheFinale) {
   EXPECT_TRUE(p.active("Levels/Level9/Finale/Cutscene/Assets/Cadet"));
   EXPECT_FALSE(p.active("Player/Body"));
   EXPECT_TRUE(p.e.find("Player/Body/Outfits/Uniform").activeSelf());
-  ASSERT_TRUE(p.waitFor([&] { return p.completed(); }, 10.0));
+  // The film's end is the game's: the ending, and then the complete panel.
+  ASSERT_TRUE(p.waitFor([&] { return p.active("HUD/EndingPanel"); }, 10.0));
+  EXPECT_TRUE(p.reported("Level_completed_mode_1_9"));
+  EXPECT_FALSE(p.completed());
+  ASSERT_TRUE(p.waitFor([&] { return p.completed(); }, 12.0));
+  EXPECT_FALSE(p.active("HUD/EndingPanel"));
   EXPECT_TRUE(pointer.cursorVisible());
   EXPECT_TRUE(p.active("Levels/Level9/Station/CupStand/LarkCup"));
   // Where the cadet stood, so no second Sam when the film ends.

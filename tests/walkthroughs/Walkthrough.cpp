@@ -57,9 +57,15 @@ void readKeys(const std::string& text, Walkthrough& w, const std::string& where)
       } else if (key == "outcome") {
         haveOutcome = value == "complete" || value == "fail";
         w.complete = value == "complete";
+      } else if (key == "scene") {
+        w.scene = value;
+      } else if (key == "skipped") {
+        if (value != "fail" && value != "pause")
+          throw WalkthroughError(where + ": bad skipped \"" + value + "\" (fail or pause)");
+        w.skipped = value;
       } else {
         throw WalkthroughError(where + ": unknown key \"" + key +
-                               "\" (keys: level, seconds, outcome)");
+                               "\" (keys: level, seconds, outcome, scene, skipped)");
       }
     } catch (const std::logic_error&) {
       // stoi/stod on text that is no number.
@@ -215,7 +221,7 @@ Played replay(const Walkthrough& w, const fs::path& dataDir, const std::vector<s
   std::vector<std::string> args = {
       "run",
       "--scene",
-      "Gameplay",
+      w.scene,
       "--scenes",
       scenesDir.empty() ? std::string(ORV_SOURCE_DATA_DIR "/scenes") : scenesDir.string(),
       "--data-dir",
@@ -267,7 +273,23 @@ std::optional<std::string> firstProblem(const Walkthrough& w, const Played& p) {
     return "no analytics event " + quoted(w.outcomeEvent()) +
            (p.events.empty() ? std::string(" (no events at all)")
                              : " (last event: " + quoted(p.events.back()) + ")");
-  if (has(w.otherOutcomeEvent())) return "the run also sent " + quoted(w.otherOutcomeEvent());
+  const auto count = [&](const std::string& event) {
+    return std::count(p.events.begin(), p.events.end(), event);
+  };
+  if (w.skipped == "fail") {
+    // Lost, then skipped from the fail panel: each end once, in that order.
+    const auto lost = std::find(p.events.begin(), p.events.end(), w.otherOutcomeEvent());
+    if (lost == p.events.end() || count(w.otherOutcomeEvent()) != 1 ||
+        count(w.outcomeEvent()) != 1 ||
+        std::find(lost, p.events.end(), w.outcomeEvent()) == p.events.end())
+      return "a skip from the fail panel must send " + quoted(w.otherOutcomeEvent()) +
+             " once and then " + quoted(w.outcomeEvent()) + " once";
+  } else if (has(w.otherOutcomeEvent())) {
+    return "the run also sent " + quoted(w.otherOutcomeEvent());
+  } else if (!w.skipped.empty() && count(w.outcomeEvent()) != 1) {
+    return "a skipped level must end once; " + quoted(w.outcomeEvent()) + " was sent " +
+           std::to_string(count(w.outcomeEvent())) + " times";
+  }
   if (auto problem = decidingProblem(w, p)) return problem;
 
   size_t at = 0;
@@ -312,8 +334,12 @@ std::optional<std::string> firstProblem(const Walkthrough& w, const Played& p) {
 std::optional<fs::path> winOf(const fs::path& inputDir, int level) {
   for (const auto& p : discover(inputDir)) {
     const std::string base = p.filename().string();
-    if (base.rfind("level" + std::to_string(level) + "_", 0) == 0 && base.ends_with("_win.txt"))
-      return p;
+    if (base.rfind("level" + std::to_string(level) + "_", 0) != 0 || !base.ends_with("_win.txt"))
+      continue;
+    // A level played through, in the gameplay scene: not one skipped by an
+    // ad or started from the splash.
+    const Walkthrough w = load(p);
+    if (w.scene == "Gameplay" && w.skipped.empty()) return p;
   }
   return std::nullopt;
 }

@@ -3,7 +3,8 @@
 // Walkthroughs: the input scripts in data/input/ that play one level to its
 // end, and the header that says what a run of one must show:
 //
-//   # walkthrough: level=<N> seconds=<S> outcome=complete|fail
+//   # walkthrough: level=<N> seconds=<S> outcome=complete|fail [scene=<Name>]
+//                  [skipped=fail|pause]
 //   # expect: <text in a log line>            (repeatable, in order)
 //   # expect-event: <analytics event name>    (repeatable, in order)
 //   # decided-by: <text in a log line>        (at most one)
@@ -31,6 +32,12 @@ struct Walkthrough {
   int level = -1;
   double seconds = 0;
   bool complete = true;  // outcome=complete, else fail
+  // scene=NAME: the first scene of the run (the splash, for a run that needs
+  // the ads started); the gameplay scene by default.
+  std::string scene = "Gameplay";
+  // skipped=fail|pause: a win by a rewarded skip, from the fail panel (the
+  // fail event comes once, before the complete one) or the pause panel.
+  std::string skipped;
   std::vector<std::string> expects;
   std::vector<std::string> expectEvents;
   std::string decidedBy;  // empty: none
@@ -98,7 +105,8 @@ struct ChainStep {
 };
 std::vector<ChainStep> loadChain(const std::filesystem::path& file);
 
-// Level N's win walkthrough in `inputDir` (the first by name), or nothing.
+// Level N's win walkthrough in `inputDir` (the first by name that plays the
+// level through from the gameplay scene), or nothing.
 std::optional<std::filesystem::path> winOf(const std::filesystem::path& inputDir, int level);
 
 // Reads the analytics file (the events' names, and their times when `times`

@@ -9,6 +9,7 @@ ENGINE_COMPONENT(LevelSelection, "LevelSelection") {
       .field("allLevelNo", &LevelSelection::allLevelNo)
       .field("locks", &LevelSelection::locks)
       .field("startBtn", &LevelSelection::startBtn, engine::Need::Required)
+      .field("finishedMarks", &LevelSelection::finishedMarks)
       .state("selectedLevel", &LevelSelection::selectedLevel);
   t.op("OnInit", &LevelSelection::OnInit)
       .op("SelectLevel", &LevelSelection::SelectLevel)
@@ -60,6 +61,16 @@ void LevelSelection::OnInit() {
     lockOf(i).setActive(false);
   }
   startBtn->setInteractable(false);
+
+  // A level is finished once the one after it is open (the next-level step
+  // opens it); the last one once the game's ending has been seen.
+  const int64_t unlocked = settings.get(kUnlockedLevels);
+  const bool gameFinished = settings.get("GameFinished") != 0;
+  for (size_t i = 0; i < finishedMarks.size() && i < allLevels.size(); ++i) {
+    if (!finishedMarks[i]) continue;
+    const bool last = i + 1 == allLevels.size();
+    finishedMarks[i]->setActive(static_cast<int64_t>(i) + 1 < unlocked || (last && gameFinished));
+  }
 }
 
 void LevelSelection::SelectLevel(int num) {
@@ -77,6 +88,11 @@ void LevelSelection::SelectLevel(int num) {
   selectedLevel = settings.get("SelectedLevel");
 
   engine::Tweens::pauseAll(engine(), "selected");
+  // The highlight paused on an earlier choice would leave that tile standing
+  // out as well: only the chosen tile, the one START starts, looks chosen.
+  for (size_t i = 0; i < allLevels.size(); ++i)
+    if (i != static_cast<size_t>(num) && allLevels[i])
+      allLevels[i]->object().setLocalScale(glm::vec3(1.0f));
   engine::Tweens::restart(allLevels[static_cast<size_t>(num)]->object(), "selected");
   engine::Tweens::restart(startBtn->object(), "shake");
   startBtn->setInteractable(true);

@@ -19,6 +19,8 @@ class LevelSelection : public engine::Component {
   std::vector<engine::Ref<engine::SceneObject>> allLevelNo;
   std::vector<engine::Ref<engine::SceneObject>> locks;
   engine::Ref<engine::Button> startBtn;
+  // Optional: the mark of a finished level, indexed like allLevels.
+  std::vector<engine::Ref<engine::SceneObject>> finishedMarks;
 
   void start() override { OnInit(); }
 

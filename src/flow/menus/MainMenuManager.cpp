@@ -1,5 +1,6 @@
 #include "flow/menus/MainMenuManager.h"
 
+#include "flow/UI_Manager.h"
 #include "platform/Engine.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/services/BuildSettings.h"
@@ -17,6 +18,8 @@ void MainMenuManager::onEnable() {
   // is the one playing.
   for (engine::SceneObject* bgm : engine().findAllWithTag("BGM"))
     if (auto* source = bgm->getComponent<engine::AudioSource>()) source->setVolume(kMusicVolume);
+  // The player's music and sound switches hold in the menus as well.
+  ORV::UI_Manager::ApplySoundSettings(engine());
 }
 
 void MainMenuManager::LoadSelection() {

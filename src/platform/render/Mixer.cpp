@@ -17,19 +17,19 @@ Mixer::Mixer(int sampleRate)
       ease_(1.0f - std::exp(-1.0f / (0.005f * static_cast<float>(sampleRate_)))) {}
 
 void Mixer::play(const void* source, std::shared_ptr<const Samples> samples, bool loop,
-                 float volume) {
+                 float volume, bool music) {
   std::lock_guard lock(mutex_);
   std::erase_if(voices_, [&](const Voice& v) { return v.source == source && !v.oneShot; });
   if (!samples || samples->empty()) return;
   const float vol = clampVolume(volume);
-  voices_.push_back({source, std::move(samples), 0, loop, false, vol, vol});
+  voices_.push_back({source, std::move(samples), 0, loop, false, music, vol, vol});
 }
 
 void Mixer::playOneShot(const void* source, std::shared_ptr<const Samples> samples, float volume) {
   if (!samples || samples->empty()) return;
   std::lock_guard lock(mutex_);
   const float vol = clampVolume(volume);
-  voices_.push_back({source, std::move(samples), 0, false, true, vol, vol});
+  voices_.push_back({source, std::move(samples), 0, false, true, false, vol, vol});
 }
 
 void Mixer::stop(const void* source) {
@@ -48,13 +48,20 @@ void Mixer::setMasterGain(float gain) {
   master_ = clampVolume(gain);
 }
 
+void Mixer::setGroupGains(float music, float effects) {
+  std::lock_guard lock(mutex_);
+  music_ = clampVolume(music);
+  effects_ = clampVolume(effects);
+}
+
 void Mixer::render(float* out, size_t frames) {
   std::fill(out, out + frames * 2, 0.0f);
   std::lock_guard lock(mutex_);
   for (Voice& v : voices_) {
     const Samples& s = *v.samples;
+    const float group = v.music ? music_ : effects_;
     for (size_t i = 0; i < frames && v.position < s.size(); ++i) {
-      v.gain += (v.volume - v.gain) * ease_;
+      v.gain += (v.volume * group - v.gain) * ease_;
       const float x = s[v.position] * v.gain;
       out[i * 2] += x;
       out[i * 2 + 1] += x;

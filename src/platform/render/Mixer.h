@@ -21,7 +21,9 @@ class Mixer {
   int sampleRate() const { return sampleRate_; }
 
   // `source` only identifies the voice's owner; it is never dereferenced.
-  void play(const void* source, std::shared_ptr<const Samples> samples, bool loop, float volume);
+  // A `music` voice follows the music gain, every other one the effects gain.
+  void play(const void* source, std::shared_ptr<const Samples> samples, bool loop, float volume,
+            bool music = false);
   void playOneShot(const void* source, std::shared_ptr<const Samples> samples, float volume);
   // Ends the main voice; one-shots play out.
   void stop(const void* source);
@@ -30,6 +32,8 @@ class Mixer {
   void setVolume(const void* source, float volume);
   // Scales everything (the ad overlay ducks the game).
   void setMasterGain(float gain);
+  // The player's music and sound switches, eased like the master gain.
+  void setGroupGains(float music, float effects);
 
   // Writes `frames` interleaved stereo frames (left, right), overwriting.
   void render(float* out, size_t frames);
@@ -44,6 +48,7 @@ class Mixer {
     size_t position = 0;
     bool loop = false;
     bool oneShot = false;
+    bool music = false;
     float volume = 1.0f;  // target
     float gain = 1.0f;    // current, eased toward `volume`
   };
@@ -54,6 +59,8 @@ class Mixer {
   std::vector<Voice> voices_;
   float master_ = 1.0f;
   float masterGain_ = 1.0f;
+  float music_ = 1.0f;
+  float effects_ = 1.0f;
 };
 
 }  // namespace engine

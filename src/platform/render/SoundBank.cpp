@@ -212,7 +212,8 @@ std::shared_ptr<const Samples> SoundBank::get(const std::string& clipName) {
 }
 
 void MixerOutput::play(const AudioSource& source, const AudioClip& clip, bool loop, float volume) {
-  mixer_->play(&source, bank_.get(clip.name), loop, volume);
+  mixer_->play(&source, bank_.get(clip.name), loop, volume,
+               soundKindOf(clip.name) == SoundKind::Music);
 }
 
 void MixerOutput::playOneShot(const AudioSource& source, const AudioClip& clip, float volume) {
