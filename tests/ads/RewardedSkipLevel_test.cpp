@@ -66,6 +66,11 @@ TEST_F(AdsRewardedSkip, AWatchedAdCompletesTheLevelOnceInTheNextFrame) {
   sdk->ad(0).deliverLoaded();
   game->RewardedSkipLevel();
   ASSERT_EQ(sdk->ad(0).showCount(), 1u);
+  // The game stands still under the ad.
+  EXPECT_TRUE(e->heldBy("ad"));
+  const double shownAt = e->time().time;
+  e.frames(3);
+  EXPECT_EQ(e->time().time, shownAt);
   sdk->ad(0).deliverOpening();
   sdk->ad(0).deliverReward();
   sdk->ad(0).deliverClosed();
@@ -75,11 +80,33 @@ TEST_F(AdsRewardedSkip, AWatchedAdCompletesTheLevelOnceInTheNextFrame) {
   e.frame();
   EXPECT_TRUE(panelOpen());
   EXPECT_EQ(completions(), 1);
+  EXPECT_FALSE(e->held()) << "let go once the level is complete";
   ASSERT_EQ(sdk->adCount(), 2u) << "the next chain starts in the same frame";
   EXPECT_EQ(sdk->lastAd().adUnitId(), "skip-a");
 
   e.frames(5);
   EXPECT_EQ(completions(), 1);
+}
+
+// Closed early or failed to show: no skip, and the game goes on where it was.
+TEST_F(AdsRewardedSkip, AnAdThatEndsWithoutARewardLetsTheGameGoOn) {
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "failed to show" : "closed early");
+    initialise();
+    sdk->lastAd().deliverLoaded();
+    game->RewardedSkipLevel();
+    ASSERT_TRUE(e->heldBy("ad"));
+    if (fails) {
+      sdk->lastAd().deliverFailedToShow("no window");
+    } else {
+      sdk->lastAd().deliverOpening();
+      sdk->lastAd().deliverClosed();
+    }
+    e.frame();
+    EXPECT_FALSE(e->held());
+    EXPECT_FALSE(panelOpen());
+    EXPECT_EQ(completions(), 0);
+  }
 }
 
 TEST_F(AdsRewardedSkip, ARewardForAGameManagerThatIsGoneSkipsNothing) {

@@ -65,6 +65,27 @@ TEST(FrontendMixer, VolumesScaleAndEaseWithoutClicks) {
   EXPECT_NEAR(mix(m, 1)[0], 0.5f, 1e-5);
 }
 
+// The player's switches: music and the other sounds apart, eased like any
+// volume change; the master gain (a held game) silences both.
+TEST(FrontendMixer, MusicAndSoundSwitchesScaleTheirOwnVoicesOnly) {
+  Mixer m(48000);
+  m.play(&kA, constant(0.1f, 48000), true, 1.0f, /*music=*/true);
+  m.play(&kB, constant(0.2f, 48000), true, 1.0f);
+  m.playOneShot(&kB, constant(0.4f, 48000), 1.0f);
+  EXPECT_NEAR(mix(m, 1)[0], 0.7f, 1e-5);
+  struct Case {
+    float music, effects, master, expected;
+  } cases[] = {{0, 1, 1, 0.6f}, {1, 0, 1, 0.1f}, {0, 0, 1, 0.0f}, {1, 1, 0, 0.0f}, {1, 1, 1, 0.7f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "music " << c.music << ", sound " << c.effects << ", master " << c.master);
+    m.setGroupGains(c.music, c.effects);
+    m.setMasterGain(c.master);
+    const auto out = mix(m, 4800);  // 100 ms: settled
+    EXPECT_NEAR(out[2 * 4799], c.expected, 1e-3);
+  }
+}
+
 TEST(FrontendMixer, StopEndsTheMainClipOfThatSourceOnly) {
   Mixer m(48000);
   m.play(&kA, constant(0.1f, 1000), true, 1.0f);
@@ -143,6 +164,12 @@ TEST(FrontendSynth, SourcesPlayThroughTheOutputWithTheirVolumes) {
   music.play(&kA, engine::synthesize("menu_music", 8000), true, 0.25f);
   music.render(quarter.data(), 1000);
   for (size_t i = 0; i < 2000; i += 97) EXPECT_NEAR(quarter[i], full[i] * 0.25f, 1e-5);
+
+  // Music clips follow the music switch, the rest the sound switch.
+  mixer->setGroupGains(0.0f, 1.0f);
+  std::vector<float> switched(2 * 4000);
+  mixer->render(switched.data(), 4000);
+  EXPECT_NEAR(switched[2 * 3999], 0.0f, 1e-4) << "the loop is music; the clicks are over";
 
   t.find("BGM").setActive(false);  // a disabled source stops
   EXPECT_FALSE(mixer->playing(&bgm));

@@ -201,6 +201,39 @@ TEST(CameraShake, ASceneEventStartsTheAuthoredShake) {
   EXPECT_NEAR(noise->amplitudeGain, 0.0f, 1e-5f);
 }
 
+// A shake of no time fades over nothing: full gain at once, 0 from the next
+// frame on, by code and by a scene event alike (the countdown alone, which
+// runs only while time is left, would leave it shaking for good).
+TEST(CameraShake, AShakeOfNoTimeEndsOnTheNextFrame) {
+  for (const bool event : {false, true}) {
+    for (const float time : {0.0f, -1.0f}) {
+      SCOPED_TRACE(std::string(event ? "_ShakeCamera" : "ShakeCamera") + " for " +
+                   std::to_string(time) + " s");
+      TestEngine e;
+      e.load(R"({"objects": [{"name": "Cam", "components": [{"type": "VirtualCamera"},
+          {"type": "CameraNoise"}, {"type": "CameraShake", "shakeIntensity": 3}]}]})");
+      auto* noise = e.find("Cam").getComponent<engine::CameraNoise>();
+      auto& shake = e.component<CameraShake>("Cam");
+      e.run(1.5, 0.1);  // past the first second's hold at 0
+      if (event) {
+        shake.shakeTime = time;
+        shake._ShakeCamera();
+      } else {
+        shake.ShakeCamera(3, time);
+      }
+      EXPECT_EQ(noise->amplitudeGain, 3.0f);
+      e.frame(0.1);
+      EXPECT_EQ(noise->amplitudeGain, 0.0f);
+      e.run(2.0, 0.1);
+      EXPECT_EQ(noise->amplitudeGain, 0.0f);
+      // A later shake runs its countdown as usual.
+      shake.ShakeCamera(2, 0.5);
+      e.run(0.25, 0.05);
+      EXPECT_NEAR(noise->amplitudeGain, 1.0f, 1e-4f);
+    }
+  }
+}
+
 TEST(CameraShake, WithoutNoiseItSaysSoOnce) {
   TestEngine e;
   e.load(
