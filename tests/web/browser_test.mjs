@@ -16,6 +16,9 @@
 //      starts the stored level 0: level 1 never reached the player's
 //      storage; the page asked the server for nothing since the network
 //      went.
+//   5. in level 7, still offline, the phone turned upright for ten seconds
+//      and then the page hidden for ten: the game holds, and its clock with
+//      it.
 // Before the network goes, a new build's service worker (sw.js rewritten in
 // the served copy) replaces the kept files, and the rest plays from those.
 // The first launch plays by the real clock (its frames are the ones timed);
@@ -332,6 +335,54 @@ try {
   log.events().join(', '));
   check('the player\'s stored progress is the normal page\'s',
     JSON.stringify(await stored(page)) === firstProgress, JSON.stringify(await stored(page)));
+
+  // 5. Level 7's clock while the game is held: the phone turned upright
+  // behind the "turn the phone sideways" notice, then the page hidden. The
+  // game holds and logs the game time at each hold and release; the clock
+  // runs on game time, so the same time at both ends is the same clock.
+  await page.goto(`${origin}/?scene=Sandbox`);
+  await until('the page', () => page.evaluate(() => (window.orvFrames || {}).count > 0), 60);
+  await page.evaluate(() => new Promise((done) => {
+    FS.writeFile('/persist/settings.json', JSON.stringify({ SelectedLevel: 7, UnlockedLevels: 8 }));
+    FS.syncfs(false, done);
+  }));
+  log = record(page);
+  await page.goto(`${origin}/?scene=Gameplay`);
+  const clockRuns = await until('level 7\'s clock',
+    () => log.lines.some((l) => l.includes('Clock started')), 90);
+  check('level 7 starts its clock', clockRuns, log.lines.slice(-5).join(' | '));
+  const heldAt = (reason, verb) => {
+    const m = log.lines.map((l) => l.match(new RegExp(`${verb}: ${reason} at ([0-9.]+) s`)))
+      .find((x) => x);
+    return m ? Number(m[1]) : NaN;
+  };
+  await page.waitForTimeout(1000);
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.waitForTimeout(10000);
+  await page.setViewportSize({ width: 844, height: 390 });
+  await until('the release', () => !Number.isNaN(heldAt('portrait', 'release')), 10);
+  check('turned upright for 10 s, the clock stood still',
+    heldAt('portrait', 'hold') > 0 && heldAt('portrait', 'hold') === heldAt('portrait', 'release'),
+    `held at ${heldAt('portrait', 'hold')} s, released at ${heldAt('portrait', 'release')} s`);
+  // A hidden page (another tab, the home button), as the page sees it.
+  const hide = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true,
+      get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await page.waitForTimeout(1000);
+  await hide(true);
+  await page.waitForTimeout(10000);
+  await hide(false);
+  await until('the release', () => !Number.isNaN(heldAt('hidden', 'release')), 10);
+  check('hidden for 10 s, the clock stood still',
+    heldAt('hidden', 'hold') > heldAt('portrait', 'release') &&
+    heldAt('hidden', 'hold') === heldAt('hidden', 'release'),
+    `held at ${heldAt('hidden', 'hold')} s, released at ${heldAt('hidden', 'release')} s`);
+  check('level 7 was not lost meanwhile', !log.events().includes('Level_failed_mode_1_7'),
+    log.events().join(', '));
+
   const others = blocked.filter((u) => !store.test(u));
   check('nothing else was asked of the network', others.length === 0, others.join(', '));
   // The browser's own look for a new worker (sw.js) is not the page's and
