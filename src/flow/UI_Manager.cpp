@@ -99,8 +99,8 @@ void UI_Manager::OnInit() {
 void UI_Manager::update() {
   if (!pauseButton) return;
   bool allowed = !panelOpen();
-  // Only a cutscene hides the controls; the walk over the directors is made
-  // only then.
+  // Cutscenes hide the controls (mini-games and focus shots do too): the
+  // walk over the directors is made only while they are hidden.
   if (allowed && PlayerControls && PlayerControls->alpha <= 0.0f) {
     for (engine::TimelineDirector* d : engine().findObjectsOfType<engine::TimelineDirector>())
       if (d->isPlaying() && d->duration() - d->time() < kCutsceneEndGuard) allowed = false;
@@ -222,16 +222,18 @@ void UI_Manager::ApplySoundSettings(engine::Engine& e) {
 }
 
 void UI_Manager::ToggleMusic() {
-  engine::Settings& settings = engine().settings();
-  settings.set(kMusicKey, settings.get(kMusicKey, 1) != 0 ? 0 : 1);
-  settings.save();
-  ApplySoundSettings(engine());
-  showSoundLabels();
+  toggleSwitch(kMusicKey);
 }
 
 void UI_Manager::ToggleSound() {
+  toggleSwitch(kSoundKey);
+}
+
+void UI_Manager::toggleSwitch(const char* key) {
+  // Stored at once, as the level choice is: a switch is a setting the
+  // player made, and the browser keeps it only once it is saved.
   engine::Settings& settings = engine().settings();
-  settings.set(kSoundKey, settings.get(kSoundKey, 1) != 0 ? 0 : 1);
+  settings.set(key, settings.get(key, 1) != 0 ? 0 : 1);
   settings.save();
   ApplySoundSettings(engine());
   showSoundLabels();

@@ -85,6 +85,7 @@ class UI_Manager : public engine::SceneSingleton<UI_Manager> {
   // Panels cover the hint; it comes back when the last one closes.
   void showHint(bool state);
   void showSoundLabels();
+  void toggleSwitch(const char* key);
 };
 
 }  // namespace ORV

@@ -5,6 +5,7 @@
 #include "flow/menus/MenusSupport.h"
 #include "platform/Settings.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/Text.h"
 
 using menus_test::installAnalytics;
 using testing_support::TempDir;
@@ -90,6 +91,9 @@ TEST_F(LevelSelectionScreen, ChoosingMovesTheHighlightStoresTheLastChoiceAndRepo
   const engine::Tween& one = tween(levelPath(1), "selected");
   EXPECT_FALSE(three.isPlaying());
   EXPECT_GT(three.elapsed, 0.0f) << "paused where it was";
+  // Yet only the chosen tile, the one START starts, stands out.
+  EXPECT_EQ(e.find(levelPath(3)).localScale(), glm::vec3(1.0f));
+  EXPECT_GT(e.find(levelPath(1)).localScale().x, 1.0f);
   EXPECT_TRUE(one.isPlaying());
   for (int i : {0, 2, 4, 9}) EXPECT_FALSE(tween(levelPath(i), "selected").isPlaying()) << i;
   EXPECT_TRUE(tween("Canvas/Start", "shake").isPlaying());
@@ -98,6 +102,29 @@ TEST_F(LevelSelectionScreen, ChoosingMovesTheHighlightStoresTheLastChoiceAndRepo
   screen.Analytics();
   EXPECT_EQ(analytics->events,
             (std::vector<std::string>{"Level_clicked_mode_1_0", "Level_clicked_mode_1_1"}));
+}
+
+// A level is finished once the next one is open; the last one once the
+// game's ending has been seen.
+TEST_F(LevelSelectionScreen, FinishedLevelsAreMarked) {
+  struct Case {
+    int unlocked;
+    bool gameFinished;
+    std::vector<int> done;
+  } cases[] = {{1, false, {}}, {4, false, {0, 1, 2}}, {10, false, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+               {10, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.unlocked << " open, ending seen " << c.gameFinished);
+    e->settings().set("UnlockedLevels", c.unlocked);
+    e->settings().set("GameFinished", c.gameFinished ? 1 : 0);
+    open();
+    std::vector<int> done;
+    for (int i = 0; i < 10; ++i)
+      if (e.find(levelPath(i) + "/Done").activeSelf()) done.push_back(i);
+    EXPECT_EQ(done, c.done);
+    // Every tile is named, open or not.
+    EXPECT_FALSE(e.component<engine::Text>(levelPath(7) + "/Name").text.empty());
+  }
 }
 
 TEST_F(LevelSelectionScreen, TheStartButtonReportsTheChoiceAndLeavesForGameplay) {
