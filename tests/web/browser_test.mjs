@@ -351,12 +351,16 @@ try {
   const clockRuns = await until('level 7\'s clock',
     () => log.lines.some((l) => l.includes('Clock started')), 90);
   check('level 7 starts its clock', clockRuns, log.lines.slice(-5).join(' | '));
+  // The game time of the first hold or release by `reason` logged since
+  // line `from` (a page may start hidden, and let go at once).
+  let from = 0;
   const heldAt = (reason, verb) => {
-    const m = log.lines.map((l) => l.match(new RegExp(`${verb}: ${reason} at ([0-9.]+) s`)))
-      .find((x) => x);
+    const m = log.lines.slice(from)
+      .map((l) => l.match(new RegExp(`${verb}: ${reason} at ([0-9.]+) s`))).find((x) => x);
     return m ? Number(m[1]) : NaN;
   };
   await page.waitForTimeout(1000);
+  from = log.lines.length;
   await page.setViewportSize({ width: 390, height: 844 });
   await page.waitForTimeout(10000);
   await page.setViewportSize({ width: 844, height: 390 });
@@ -372,12 +376,14 @@ try {
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
   await page.waitForTimeout(1000);
+  const upright = heldAt('portrait', 'release');
+  from = log.lines.length;
   await hide(true);
   await page.waitForTimeout(10000);
   await hide(false);
   await until('the release', () => !Number.isNaN(heldAt('hidden', 'release')), 10);
   check('hidden for 10 s, the clock stood still',
-    heldAt('hidden', 'hold') > heldAt('portrait', 'release') &&
+    heldAt('hidden', 'hold') > upright &&
     heldAt('hidden', 'hold') === heldAt('hidden', 'release'),
     `held at ${heldAt('hidden', 'hold')} s, released at ${heldAt('hidden', 'release')} s`);
   check('level 7 was not lost meanwhile', !log.events().includes('Level_failed_mode_1_7'),
