@@ -288,6 +288,47 @@ TEST(WalkthroughJudge, TheOutcomeMustFollowTheDecidingLine) {
   EXPECT_EQ(firstProblem(w, quiet), "the deciding line \"lap: dorian 5/5\" was not logged");
 }
 
+// A skip by a rewarded ad: from the fail panel the level is lost once and
+// then won once, in that order; from the pause panel it is won once.
+TEST(WalkthroughJudge, ASkippedLevelEndsOnceByEachWay) {
+  const std::string lost = "Level_failed_mode_1_2", won = "Level_completed_mode_1_2";
+  struct Case {
+    const char* skipped;
+    std::vector<std::string> ends;  // the outcome events, in order
+    const char* problem;            // nullptr: passes
+  } cases[] = {
+      {"fail", {lost, won}, nullptr},
+      {"fail", {won}, "must send \"Level_failed_mode_1_2\" once and then"},
+      {"fail", {won, lost}, "must send"},
+      {"fail", {lost, won, won}, "must send"},
+      {"fail", {lost, lost, won}, "must send"},
+      {"pause", {won}, nullptr},
+      {"pause", {won, won}, "sent 2 times"},
+      {"pause", {lost, won}, "also sent \"Level_failed_mode_1_2\""},
+  };
+  for (const Case& c : cases) {
+    Walkthrough w = parse(std::string("# walkthrough: level=2 seconds=60 outcome=complete "
+                                      "scene=Splash skipped=") +
+                              c.skipped + "\n",
+                          "level2_skip_win.txt");
+    EXPECT_EQ(w.scene, "Splash");
+    Played p = goodRun();
+    p.events = {"UserIsPlaying_LevelNo_Mode_1_2"};
+    p.events.insert(p.events.end(), c.ends.begin(), c.ends.end());
+    p.events.push_back("UserIsPlaying_LevelNo_Mode_1_3");
+    const auto problem = firstProblem(w, p);
+    SCOPED_TRACE(testing::Message() << c.skipped << ": " << testing::PrintToString(c.ends));
+    if (!c.problem) {
+      EXPECT_FALSE(problem) << *problem;
+    } else {
+      ASSERT_TRUE(problem);
+      EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
+    }
+  }
+  EXPECT_THROW(parse("# walkthrough: level=2 seconds=9 outcome=complete skipped=menu\n", "w.txt"),
+               WalkthroughError);
+}
+
 // Once all ten are open, "Next level" draws one at random: after the last
 // level, and after whichever level the draw picked.
 TEST(WalkthroughJudge, WithAllTenOpenTheNextLevelIsRandom) {
