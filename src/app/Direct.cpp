@@ -67,7 +67,7 @@ direct::ScriptResult direct1(const DirectOptions& options, const fs::path& scrip
     }
   }
   RunOptions run;
-  run.scene = "Gameplay";
+  run.scene = header.scene;
   run.scenesDir = options.scenesDir;
   run.dataDir = data.path();
   run.inputFile = script;

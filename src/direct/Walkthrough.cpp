@@ -41,6 +41,9 @@ WalkthroughHeader readHeader(const fs::path& file) {
       } else if (key == "outcome") {
         outcome = value == "complete" || value == "fail";
         h.complete = value == "complete";
+      } else if (key == "scene" && !value.empty()) {
+        h.scene = value;
+        continue;
       } else {
         continue;  // keys of other readers
       }

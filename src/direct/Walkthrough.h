@@ -13,12 +13,15 @@ class ScriptError : public std::runtime_error {
 };
 
 // What a walkthrough's first header line says (docs/levels.md):
-//   # walkthrough: level=<N> seconds=<S> outcome=complete|fail
+//   # walkthrough: level=<N> seconds=<S> outcome=complete|fail [scene=<Name>]
 struct WalkthroughHeader {
   std::filesystem::path file;
   int level = -1;
   double seconds = 0;
   bool complete = true;
+  // The run's first scene: the splash for a skip by a rewarded ad, which
+  // needs the ads started.
+  std::string scene = "Gameplay";
 };
 
 // Throws ScriptError naming the file and the line when the header is
