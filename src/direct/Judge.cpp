@@ -438,6 +438,9 @@ void judgeView(const View& v, const Beat& beat, Out& out) {
   }
   const engine::LightSettings& light = v.frame.light;
   const float fogEnd = std::max(light.fogEnd, light.fogStart + 0.1f);
+  // Past where the fog is three quarters thick an end of the ground, or the
+  // far plane's cut, no longer shows.
+  const float fogged = light.fogStart + (fogEnd - light.fogStart) * 0.75f;
   int bare = 0, edge = 0, cut = 0;
   const auto skipInside = [&](const DrawItem& item) {
     return v.eyeInside && &item == &v.sight.item(*v.eyeInside);
@@ -451,8 +454,11 @@ void judgeView(const View& v, const Beat& beat, Out& out) {
         ++bare;
         // Nothing below the horizon within the far plane: the far plane cuts
         // off ground the fog has not hidden yet, or the ground ends.
-        if (d.y < kBelowHorizon && !hit && v.shot.eye.y > 0.05f)
-          ++(v.shot.eye.y / -d.y > v.shot.farPlane ? cut : edge);
+        if (d.y < kBelowHorizon && !hit && v.shot.eye.y > 0.05f) {
+          const float ground = v.shot.eye.y / -d.y;  // where flat ground would be met
+          if (ground > v.shot.farPlane ? v.shot.farPlane < fogged : ground < fogged)
+            ++(ground > v.shot.farPlane ? cut : edge);
+        }
         continue;
       }
       if (hit->normal.y > 0.9f && hit->point.y < 0.3f) ++bare;
@@ -463,7 +469,6 @@ void judgeView(const View& v, const Beat& beat, Out& out) {
   // where the fog is three quarters thick (the ground must reach that far).
   const float h = v.shot.eye.y;
   if (h > 0.05f) {
-    const float fogged = light.fogStart + (fogEnd - light.fogStart) * 0.75f;
     if (v.shot.farPlane < fogged)
       cut += 2 * horizonMisses(v, -h / (v.shot.farPlane * 1.1f));
     else

@@ -198,6 +198,18 @@ const Case kCases[] = {
     {"FarPlaneCutsTheGround",
      camera(0, 1.6f, -4, 0, 0, R"(, "farClipPlane": 60)") + person("Lena", 0, 0, 0),
      BeatKind::Dialogue, "Lena", Fault::WorldEdge, "the far plane at 60.0 m cuts the ground"},
+    // From up high the far plane meets the ground in the frame, but where the
+    // haze has hidden it: the cut does not show.
+    {"FarPlanePastTheHaze",
+     camera(0, 6, -4, 0, 0, R"(, "farClipPlane": 60)") + person("Lena", 0, 0, 0) +
+         R"({"name": "Haze", "components": [{"type": "Lighting", "priority": 5,
+       "fogStart": 20, "fogEnd": 50}]},)",
+     BeatKind::Dialogue, "Lena", Fault::WorldEdge, nullptr},
+    {"FarPlaneShortOfTheHaze",
+     camera(0, 6, -4, 0, 0, R"(, "farClipPlane": 40)") + person("Lena", 0, 0, 0) +
+         R"({"name": "Haze", "components": [{"type": "Lighting", "priority": 5,
+       "fogStart": 20, "fogEnd": 50}]},)",
+     BeatKind::Dialogue, "Lena", Fault::WorldEdge, "the far plane at 40.0 m cuts the ground"},
     // Standing on something.
     {"Standing", kFramed, BeatKind::Dialogue, "Lena", Fault::Floating, nullptr},
     {"Floating", camera(0, 1.6f, -4) + person("Lena", 0, 0.6f, 0), BeatKind::Dialogue, "Lena",
