@@ -65,6 +65,18 @@ std::string hud(float bx) {
   return text;
 }
 
+// A bar across the top of the screen, marked as part of the picture or not,
+// with a pause button in its corner.
+std::string barUnderButton(bool backdrop) {
+  return std::string(R"(
+    {"name": "Bar", "components": [{"type": "UIElement", "anchorMin": [0, 0.9],
+      "anchorMax": [1, 1], "size": [0, 0], "color": [0, 0, 0, 1])") +
+         (backdrop ? R"(, "backdrop": true)" : "") + R"(}]},
+    {"name": "Pause", "components": [{"type": "UIElement", "anchorMin": [1, 1],
+      "anchorMax": [1, 1], "pivot": [1, 1], "offset": [-40, -40], "size": [120, 120],
+      "color": [1, 1, 1, 0.3]}]},)";
+}
+
 // A gameplay HUD whose hint is up, with the complete panel up or not.
 std::string hintHud(bool complete) {
   std::string refs;
@@ -177,6 +189,10 @@ const Case kCases[] = {
     {"HudApart", kFramed + hud(400), BeatKind::Play, nullptr, Fault::HudOverlap, nullptr},
     {"HudOnEachOther", kFramed + hud(150), BeatKind::Play, nullptr, Fault::HudOverlap,
      "HUD A overlaps HUD B"},
+    {"ButtonOverTheLetterbox", kFramed + barUnderButton(true), BeatKind::Focus, nullptr,
+     Fault::HudOverlap, nullptr},
+    {"ButtonOverABar", kFramed + barUnderButton(false), BeatKind::Focus, nullptr, Fault::HudOverlap,
+     "HUD Bar overlaps HUD Pause"},
     {"SignUnderTheHud",
      camera(0, 1.6f, -4) + R"({"name": "Sign", "position": [0, 1.6, 0], "components": [
        {"type": "WorldText", "text": "GAMES", "fontSize": 0.5}]},)" +

@@ -62,7 +62,8 @@ std::vector<HudOverlap> hudOverlaps(const HudLayout& layout) {
   int backdrops = 0;
   for (const HudNode& n : layout.nodes()) {
     if (visible(n) && n.drawsBackground() && backdrop(n, layout.canvas())) ++backdrops;
-    if (!shows(n, layout.canvas())) continue;
+    // One marked as a backdrop is the picture's, under every layer.
+    if (!shows(n, layout.canvas()) || (n.element && n.element->backdrop)) continue;
     shown.push_back(&n);
     layer.push_back(backdrops);
   }

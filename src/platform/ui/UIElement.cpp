@@ -37,5 +37,6 @@ ENGINE_COMPONENT(engine::UIElement, "UIElement") {
       .field("size", &UIElement::size)
       .field("color", &UIElement::color)
       .field("image", &UIElement::image)
-      .field("hidesHud", &UIElement::hidesHud);
+      .field("hidesHud", &UIElement::hidesHud)
+      .field("backdrop", &UIElement::backdrop);
 }

@@ -39,6 +39,10 @@ class UIElement : public Component {
   // holds are drawn and take fingers, whatever the draw order (a loading
   // screen over controls that another scene brings in later).
   bool hidesHud = false;
+  // Part of the picture rather than a control (a focus shot's letterbox
+  // bars): drawn behind the HUD's other elements, which may lie over it
+  // without crowding it.
+  bool backdrop = false;
 
   // The rectangle inside a parent rectangle.
   UIRect rectIn(const UIRect& parent) const;
