@@ -17,6 +17,7 @@
 #include "platform/render/HudLayout.h"
 #include "platform/timeline/Timeline.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIElement.h"
 #include "player/GameManager.h"
 #include "player/motion/IK_MakeChild.h"
 #include "story/DialogueManager.h"
@@ -508,7 +509,9 @@ void judgeHud(const View& v, Out& out) {
     const glm::vec2 c = v.toCanvas(*s);
     const engine::UIRect box{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
     for (const engine::HudNode& n : v.hud.nodes()) {
-      if (!engine::hudShows(n, v.hud.canvas())) continue;
+      // A backdrop (the letterbox) is the picture's own edge: text it cuts is
+      // out of the shot, not under the HUD.
+      if (!engine::hudShows(n, v.hud.canvas()) || (n.element && n.element->backdrop)) continue;
       const engine::UIRect& r = n.rect;
       const float x = std::min(box.x + box.width, r.x + r.width) - std::max(box.x, r.x);
       const float y = std::min(box.y + box.height, r.y + r.height) - std::max(box.y, r.y);

@@ -203,6 +203,18 @@ const Case kCases[] = {
        {"type": "WorldText", "text": "GAMES", "fontSize": 0.5}]},)" +
          hud(400),
      BeatKind::Play, nullptr, Fault::WorldText, nullptr},
+    // A letterbox bar is the shot's edge: a sign it cuts is out of the
+    // shot, not under the HUD.
+    {"SignUnderTheLetterbox",
+     camera(0, 1.6f, -4) + R"({"name": "Sign", "position": [0, 3.75, 0], "components": [
+       {"type": "WorldText", "text": "GAMES", "fontSize": 0.5}]},)" +
+         barUnderButton(true),
+     BeatKind::Focus, nullptr, Fault::WorldText, nullptr},
+    {"SignUnderABar",
+     camera(0, 1.6f, -4) + R"({"name": "Sign", "position": [0, 3.75, 0], "components": [
+       {"type": "WorldText", "text": "GAMES", "fontSize": 0.5}]},)" +
+         barUnderButton(false),
+     BeatKind::Focus, nullptr, Fault::WorldText, "world text \"GAMES\" under HUD Bar"},
     // A hint left up.
     {"HintInPlay", kFramed + hintHud(false), BeatKind::Play, nullptr, Fault::HintUnder, nullptr},
     {"HintUnderTheCompletePanel", kFramed + hintHud(true), BeatKind::Complete, nullptr,
