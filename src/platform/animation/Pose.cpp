@@ -543,6 +543,8 @@ void MotionTracker::advance(glm::vec3 position, float dt, float nominal) {
   motion_.phase = std::fmod(motion_.phase + dt * pace / strideLength(pace), 1000.0f);
 }
 
+constexpr float kThigh = 0.245f, kShin = 0.245f;
+
 Pose gaitPose(const Motion& m) {
   Pose p = Pose::full();
   const float s = m.speed;
@@ -579,7 +581,19 @@ Pose gaitPose(const Motion& m) {
   set(p, Joint::Hips, turn(-twist) * tilt(1.5f * shift));
   set(p, Joint::Torso, lean(leanDeg + 1.5f * breath) * turn(2 * twist) * tilt(-1.5f * shift));
   set(p, Joint::Head, lean(-0.6f * leanDeg - 1.0f * breath) * turn(-twist));
-  root(p, {0, bob * std::cos(2 * c) - bob + 0.002f * breath, 0});
+  // The hips come down by as much as the longer-reaching leg falls short of
+  // straight, so a foot stays planted mid-stride instead of both swinging
+  // clear of the ground (thigh and shin each about a quarter of the height).
+  float reach = 0.0f;
+  for (float side : {-1.0f, 1.0f}) {
+    const float swing = side < 0 ? std::sin(c) : -std::sin(c);
+    const float recover = std::max(0.0f, side < 0 ? std::cos(c) : -std::cos(c));
+    const float thigh = glm::radians(thighAmp * swing + 3 * moving);
+    const float shin = thigh - glm::radians(kneeAmp * recover + 4.0f * moving);
+    reach = std::max(reach, kThigh * std::cos(thigh) + kShin * std::cos(shin));
+  }
+  const float plant = (kThigh + kShin) * std::cos(glm::radians(7.0f * moving)) - reach;
+  root(p, {0, bob * std::cos(2 * c) - bob + 0.002f * breath - std::max(0.0f, plant), 0});
   return p;
 }
 

@@ -167,6 +167,18 @@ TEST(Pose, TheGaitGrowsWithSpeedAndStandsStillWhenStill) {
   EXPECT_EQ(engine::nominalSpeed("Idle"), 0.0f);
 }
 
+// Walking or running, a foot stays on the ground through the whole cycle: a
+// figure with both feet up mid-stride reads as floating along.
+TEST(Pose, TheGaitKeepsAFootOnTheGround) {
+  for (float speed : {1.5f, 3.5f, 4.5f, 7.0f})
+    for (int i = 0; i < 32; ++i) {
+      const Posed p = posed(engine::gaitPose({speed, i / 32.0f, 0.0f}));
+      const float low = std::min(p.at(Joint::LeftFoot).y, p.at(Joint::RightFoot).y);
+      EXPECT_LT(low, 0.05f) << "at " << speed << " m/s, " << i << "/32 of the cycle";
+      EXPECT_GT(low, -0.03f) << "at " << speed << " m/s, " << i << "/32 of the cycle";
+    }
+}
+
 TEST(MotionTracker, FollowsSpeedAndDistanceButNotTeleports) {
   engine::MotionTracker t;
   for (int i = 0; i <= 60; ++i) t.advance({2.0f * i / 60.0f, 0, 0}, 1 / 60.0f, 0);
