@@ -489,6 +489,9 @@ void judgeView(const View& v, const Beat& beat, Out& out) {
     add(out, Fault::EmptyView, "view is mostly ground and sky");
 }
 
+// The least line height, as a share of the screen's, that a player reads.
+constexpr float kLegibleLine = 0.014f;
+
 void judgeHud(const View& v, Out& out) {
   for (const engine::HudOverlap& o : engine::hudOverlaps(v.hud))
     add(out, Fault::HudOverlap,
@@ -503,6 +506,9 @@ void judgeHud(const View& v, Out& out) {
     const float dist = glm::dot(label.position - v.shot.eye, v.shot.forward());
     const float t = std::tan(glm::radians(v.shot.fov) * 0.5f);
     const float h = label.worldHeight / (dist * t) * 0.5f * v.screen.canvas.y;
+    // Lettering too small to read from here (a far-off shop sign) hides
+    // nothing the player could read.
+    if (h < kLegibleLine * v.screen.canvas.y) continue;
     size_t longest = 0, line = 0;
     for (char c : text) line = c == '\n' ? 0 : line + 1, longest = std::max(longest, line);
     const float w = h * 0.55f * static_cast<float>(longest);

@@ -215,6 +215,11 @@ const Case kCases[] = {
        {"type": "WorldText", "text": "GAMES", "fontSize": 0.5}]},)" +
          barUnderButton(false),
      BeatKind::Focus, nullptr, Fault::WorldText, "world text \"GAMES\" under HUD Bar"},
+    {"SignTooFarOffToRead",
+     camera(0, 1.6f, -4) + R"({"name": "Sign", "position": [0, 1.6, 60], "components": [
+       {"type": "WorldText", "text": "GAMES", "fontSize": 0.5}]},)" +
+         hud(400),
+     BeatKind::Play, nullptr, Fault::WorldText, nullptr},
     // A hint left up.
     {"HintInPlay", kFramed + hintHud(false), BeatKind::Play, nullptr, Fault::HintUnder, nullptr},
     {"HintUnderTheCompletePanel", kFramed + hintHud(true), BeatKind::Complete, nullptr,
