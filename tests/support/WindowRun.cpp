@@ -1,5 +1,7 @@
 #include "support/WindowRun.h"
 
+#include "support/TestEngine.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -86,12 +88,31 @@ WindowPlay playInWindow(const std::vector<std::string>& args, const fs::path& di
     play.skip = "xvfb-run is not installed";
     return play;
   }
-  std::vector<std::string> argv = {xvfb, "-a", "-s", "-screen 0 1280x720x24", ORV_BINARY, "play"};
+  // orv's own exit code is written to a file beside the log: xvfb-run puts
+  // its own in its place when its clean-up stumbles (seen on busy machines,
+  // "problem while cleaning up temporary directory"). The arguments reach orv
+  // as "$@", never as shell text.
+  const fs::path exitFile = dir / "exit-code.txt";
+  std::error_code ignored;
+  fs::remove(exitFile, ignored);
+  std::vector<std::string> argv = {
+      xvfb,
+      "-a",
+      "-s",
+      "-screen 0 1280x720x24",
+      "/bin/sh",
+      "-c",
+      "out=$1; shift; \"$@\"; code=$?; echo $code > \"$out\"; exit $code",
+      "sh",
+      exitFile.string(),
+      ORV_BINARY,
+      "play"};
   // The window's shape, unless `args` give their own (up to the screen's size).
   if (std::find(args.begin(), args.end(), "--width") == args.end())
     argv.insert(argv.end(), {"--width", std::to_string(width), "--height", std::to_string(height)});
   argv.insert(argv.end(), args.begin(), args.end());
   play.run = spawn(argv, dir / "log.txt", std::chrono::seconds(120));
+  if (const std::string code = readFile(exitFile); !code.empty()) play.run.code = std::stoi(code);
   if (play.run.code == 2 && (play.run.err.find("no display") != std::string::npos ||
                              play.run.err.find("OpenGL") != std::string::npos))
     play.skip = "no OpenGL context under Xvfb: " + play.run.err;
