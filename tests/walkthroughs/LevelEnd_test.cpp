@@ -26,9 +26,12 @@ enum class Moment { Cutscene, Dialogue, MiniGame };
 
 const char* name(Moment m) {
   switch (m) {
-    case Moment::Cutscene: return "cutscene";
-    case Moment::Dialogue: return "dialogue";
-    case Moment::MiniGame: return "mini-game";
+    case Moment::Cutscene:
+      return "cutscene";
+    case Moment::Dialogue:
+      return "dialogue";
+    case Moment::MiniGame:
+      return "mini-game";
   }
   return "?";
 }
@@ -90,7 +93,8 @@ struct LevelRun {
 };
 
 // Plays the level's win walkthrough until `reached`, at most its length.
-bool playUntil(LevelRun& r, const walkthroughs::Walkthrough& w, const std::function<bool()>& reached) {
+bool playUntil(LevelRun& r, const walkthroughs::Walkthrough& w,
+               const std::function<bool()>& reached) {
   // The walkthrough as a player who does not leave: without its press on
   // the complete panel and its quit.
   std::string kept;
@@ -119,9 +123,12 @@ TEST_P(LevelEnd, ASkipInItsCutsceneADialogueOrAGameEndsTheLevelOnce) {
     LevelRun r(level);
     const bool reached = playUntil(r, w, [&] {
       switch (m) {
-        case Moment::Cutscene: return cutsceneRuns(*r.e);
-        case Moment::Dialogue: return r.e.logged("dialogue: ");
-        case Moment::MiniGame: return miniGameRuns(*r.e);
+        case Moment::Cutscene:
+          return cutsceneRuns(*r.e);
+        case Moment::Dialogue:
+          return r.e.logged("dialogue: ");
+        case Moment::MiniGame:
+          return miniGameRuns(*r.e);
       }
       return false;
     });

@@ -23,8 +23,8 @@ namespace {
 // FIFO or a device is refused without waiting for a reader. Read too: the
 // last byte tells whether a crash left a line unended.
 int openForAppend(const std::filesystem::path& file, std::string& problem) {
-  const int fd = ::open(file.c_str(),
-                        O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  const int fd =
+      ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd < 0) {
     problem = errno == ELOOP ? "it is a symbolic link, not followed" : std::strerror(errno);
     return -1;

@@ -111,7 +111,9 @@ TEST_F(LevelSelectionScreen, FinishedLevelsAreMarked) {
     int unlocked;
     bool gameFinished;
     std::vector<int> done;
-  } cases[] = {{1, false, {}}, {4, false, {0, 1, 2}}, {10, false, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+  } cases[] = {{1, false, {}},
+               {4, false, {0, 1, 2}},
+               {10, false, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
                {10, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.unlocked << " open, ending seen " << c.gameFinished);
