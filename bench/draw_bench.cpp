@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/render/HudLayout.h"
-#include "platform/render/SceneDraw.h"
+#include "engine/Engine.h"
+#include "engine/render/HudLayout.h"
+#include "engine/render/SceneDraw.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <random>
 #include <string>
 
-#include "platform/AtomicFile.h"
-#include "platform/Engine.h"
-#include "platform/Reflection.h"
-#include "platform/SceneLoader.h"
+#include "engine/AtomicFile.h"
+#include "engine/Engine.h"
+#include "engine/Reflection.h"
+#include "engine/SceneLoader.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/AtomicFile.h"
-#include "platform/Engine.h"
-#include "platform/InputScript.h"
+#include "engine/AtomicFile.h"
+#include "engine/Engine.h"
+#include "engine/InputScript.h"
 
 namespace {
 

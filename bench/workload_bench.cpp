@@ -19,9 +19,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Reflection.h"
-#include "platform/tween/Tween.h"
+#include "engine/Engine.h"
+#include "engine/Reflection.h"
+#include "engine/tween/Tween.h"
 #include "workload_floor.h"
 
 namespace {

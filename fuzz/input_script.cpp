@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/InputScript.h"
+#include "engine/InputScript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

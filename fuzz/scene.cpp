@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/SceneLoader.h"
+#include "engine/Engine.h"
+#include "engine/SceneLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static engine::Engine* engine = [] {

@@ -24,7 +24,7 @@
 #   seen through links in build/web-deps/include: the host's /usr/include as
 #   a whole would bring the host's C library into the browser build.
 # - that Clang's libc++ has coroutines only as <experimental/coroutine>;
-#   src/platform/Coroutine.h picks whichever the library has.
+#   src/engine/Coroutine.h picks whichever the library has.
 # - Emscripten's JavaScript optimiser needs acorn, which Debian puts in its
 #   own folder of node modules (node-acorn); when the machine's node is not
 #   Debian's and does not find it, NODE_PATH is pointed there.

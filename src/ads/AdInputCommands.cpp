@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/InputScript.h"
-#include "platform/render/AdOverlay.h"
-#include "platform/services/SimulatedAdNetwork.h"
+#include "engine/Engine.h"
+#include "engine/InputScript.h"
+#include "engine/render/AdOverlay.h"
+#include "engine/services/SimulatedAdNetwork.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/Engine.h"
-#include "platform/services/ScreenSleep.h"
+#include "engine/Engine.h"
+#include "engine/services/ScreenSleep.h"
 
 ENGINE_COMPONENT(AdMobManager, "AdMobManager") {
   t.field("rewardedID", &AdMobManager::rewardedID)

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "ads/IRewardedInterstitialHandler.h"
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/services/AdsSdk.h"
+#include "engine/Component.h"
+#include "engine/Reflection.h"
+#include "engine/services/AdsSdk.h"
 
 namespace engine {
 class Log;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ads/AdMobManager.h"
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "ads/RewardedInterstitialHandler.h"
 
 #include "ads/QRXAdsManager.h"
-#include "platform/Engine.h"
-#include "platform/Reflection.h"
+#include "engine/Engine.h"
+#include "engine/Reflection.h"
 
 ENGINE_COMPONENT(RewardedInterstitialHandler, "RewardedInterstitialHandler") {
   t.field("OnRewardGranted", &RewardedInterstitialHandler::OnRewardGranted)

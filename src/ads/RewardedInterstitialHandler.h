@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ads/IRewardedInterstitialHandler.h"
-#include "platform/Component.h"
-#include "platform/SceneEvent.h"
+#include "engine/Component.h"
+#include "engine/SceneEvent.h"
 
 // A rewarded interstitial's outcome as scene events: scene data wires what
 // the reward gives, and what a dismissal without it does.

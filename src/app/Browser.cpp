@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "platform/Engine.h"
-#include "platform/Settings.h"
-#include "platform/services/AnalyticsFile.h"
-#include "platform/services/UrlOpener.h"
+#include "engine/Engine.h"
+#include "engine/Settings.h"
+#include "engine/services/AnalyticsFile.h"
+#include "engine/services/UrlOpener.h"
 
 namespace orv {
 

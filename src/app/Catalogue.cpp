@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/Commands.h"
-#include "platform/Reflection.h"
+#include "engine/Reflection.h"
 
 namespace orv {
 

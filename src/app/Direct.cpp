@@ -10,8 +10,8 @@
 #include "direct/Director.h"
 #include "direct/Report.h"
 #include "direct/Walkthrough.h"
-#include "platform/Engine.h"
-#include "platform/render/FrameReport.h"
+#include "engine/Engine.h"
+#include "engine/render/FrameReport.h"
 
 namespace fs = std::filesystem;
 

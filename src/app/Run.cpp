@@ -5,10 +5,10 @@
 
 #include "app/Commands.h"
 #include "app/Session.h"
-#include "platform/Engine.h"
-#include "platform/InputScript.h"
-#include "platform/StateDump.h"
-#include "platform/StepClock.h"
+#include "engine/Engine.h"
+#include "engine/InputScript.h"
+#include "engine/StateDump.h"
+#include "engine/StepClock.h"
 
 namespace orv {
 

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "platform/Engine.h"
-#include "platform/services/Analytics.h"
-#include "platform/services/BuildSettings.h"
-#include "platform/services/SimulatedAdNetwork.h"
+#include "engine/Engine.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/BuildSettings.h"
+#include "engine/services/SimulatedAdNetwork.h"
 
 namespace orv {
 

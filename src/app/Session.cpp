@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "app/Services.h"
-#include "platform/Engine.h"
-#include "platform/InputScript.h"
-#include "platform/StateDump.h"
-#include "platform/render/DrawBudgetCheck.h"
+#include "engine/Engine.h"
+#include "engine/InputScript.h"
+#include "engine/StateDump.h"
+#include "engine/render/DrawBudgetCheck.h"
 
 namespace orv {
 

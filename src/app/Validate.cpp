@@ -7,12 +7,12 @@
 #include <set>
 
 #include "app/Commands.h"
-#include "platform/AtomicFile.h"
-#include "platform/Engine.h"
-#include "platform/Reflection.h"
-#include "platform/Scene.h"
-#include "platform/SceneLoader.h"
-#include "platform/SceneObject.h"
+#include "engine/AtomicFile.h"
+#include "engine/Engine.h"
+#include "engine/Reflection.h"
+#include "engine/Scene.h"
+#include "engine/SceneLoader.h"
+#include "engine/SceneObject.h"
 
 namespace orv {
 

@@ -13,10 +13,10 @@
 #endif
 
 #include "app/Commands.h"
-#include "platform/Charconv.h"
-#include "platform/InputScript.h"
-#include "platform/Settings.h"
-#include "platform/services/BuildSettings.h"
+#include "engine/Charconv.h"
+#include "engine/InputScript.h"
+#include "engine/Settings.h"
+#include "engine/services/BuildSettings.h"
 
 namespace fs = std::filesystem;
 

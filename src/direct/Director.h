@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "direct/Judge.h"
-#include "platform/Ref.h"
-#include "platform/camera/VirtualCamera.h"
-#include "platform/render/SceneDraw.h"
+#include "engine/Ref.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/render/SceneDraw.h"
 
 namespace engine {
 class Engine;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/camera/VirtualCamera.h"
-#include "platform/render/SceneDraw.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/render/SceneDraw.h"
 
 namespace engine {
 class Engine;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/camera/VirtualCamera.h"
+#include "engine/camera/VirtualCamera.h"
 
 namespace direct {
 

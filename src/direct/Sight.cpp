@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/SceneObject.h"
+#include "engine/SceneObject.h"
 
 namespace direct {
 

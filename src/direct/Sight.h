@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/render/DrawList.h"
+#include "engine/render/DrawList.h"
 
 namespace direct {
 

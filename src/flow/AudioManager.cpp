@@ -1,6 +1,6 @@
 #include "flow/AudioManager.h"
 
-#include "platform/Reflection.h"
+#include "engine/Reflection.h"
 
 ENGINE_COMPONENT(ORV::AudioManager, "AudioManager") {
   t.op("PlayClip", &ORV::AudioManager::PlayClip);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Ref.h"
-#include "platform/Singleton.h"
-#include "platform/audio/AudioSource.h"
+#include "engine/Ref.h"
+#include "engine/Singleton.h"
+#include "engine/audio/AudioSource.h"
 
 namespace ORV {
 

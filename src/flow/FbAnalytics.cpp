@@ -1,7 +1,7 @@
 #include "flow/FbAnalytics.h"
 
-#include "platform/Engine.h"
-#include "platform/Reflection.h"
+#include "engine/Engine.h"
+#include "engine/Reflection.h"
 
 ENGINE_COMPONENT(FbAnalytics, "FbAnalytics") {
   t.state("dependencyStatus", &FbAnalytics::dependencyStatus)

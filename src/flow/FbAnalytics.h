@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/services/Analytics.h"
+#include "engine/Component.h"
+#include "engine/Reflection.h"
+#include "engine/services/Analytics.h"
 
 template <>
 struct engine::EnumNames<engine::DependencyStatus> {

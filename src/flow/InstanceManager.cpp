@@ -3,8 +3,8 @@
 #include "flow/LevelManager.h"
 #include "flow/ParticlesFX_Manager.h"
 #include "flow/UI_Manager.h"
-#include "platform/Engine.h"
-#include "platform/Reflection.h"
+#include "engine/Engine.h"
+#include "engine/Reflection.h"
 #include "player/ActionTrigger.h"
 #include "player/GameManager.h"
 

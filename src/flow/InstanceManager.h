@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/Ref.h"
-#include "platform/Singleton.h"
-#include "platform/audio/AudioSource.h"
+#include "engine/Ref.h"
+#include "engine/Singleton.h"
+#include "engine/audio/AudioSource.h"
 
 namespace ORV {
 

@@ -1,6 +1,6 @@
 #include "flow/Level.h"
 
-#include "platform/Reflection.h"
+#include "engine/Reflection.h"
 
 ENGINE_COMPONENT(Level, "Level") {
   t.field("position", &Level::position, engine::Need::Required)

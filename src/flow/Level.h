@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/SceneEvent.h"
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/SceneEvent.h"
 
 // The root of one level: where the player starts, what they wear and the
 // level's own start and end events. The level manager drives it.

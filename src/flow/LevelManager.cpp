@@ -7,7 +7,7 @@
 
 #include "flow/FbAnalytics.h"
 #include "flow/UI_Manager.h"
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 #include "player/GameManager.h"
 
 void LevelClass::fields(engine::RecordFields<LevelClass>& f) {

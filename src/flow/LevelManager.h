@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "flow/Level.h"
-#include "platform/Reflection.h"
-#include "platform/Singleton.h"
+#include "engine/Reflection.h"
+#include "engine/Singleton.h"
 
 // One entry of the level list: the level that answers to level number `index`.
 struct LevelClass {

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "flow/LevelManager.h"
-#include "platform/Engine.h"
-#include "platform/Reflection.h"
-#include "platform/audio/AudioSource.h"
+#include "engine/Engine.h"
+#include "engine/Reflection.h"
+#include "engine/audio/AudioSource.h"
 
 ENGINE_COMPONENT(LoadOrvController, "LoadOrvController") {
   t.field("Enviornment", &LoadOrvController::Enviornment, engine::Need::Required)

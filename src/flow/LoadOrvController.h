@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Sequence.h"
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/Sequence.h"
 
 // The gameplay scene's bootstrap: brings in the player scene, shows the
 // loading overlay, then starts the stored level.

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/Reflection.h"
-#include "platform/tween/Tween.h"
+#include "engine/Engine.h"
+#include "engine/Reflection.h"
+#include "engine/tween/Tween.h"
 
 namespace {
 // Real seconds, so a paused game still clears its effects.

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/Ref.h"
-#include "platform/Singleton.h"
+#include "engine/Ref.h"
+#include "engine/Singleton.h"
 
 // Shows one of a fixed set of particle effects for a few seconds.
 class ParticlesFX_Manager : public engine::SceneSingleton<ParticlesFX_Manager> {

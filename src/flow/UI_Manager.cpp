@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "flow/InstanceManager.h"
-#include "platform/Engine.h"
-#include "platform/Reflection.h"
-#include "platform/timeline/Timeline.h"
-#include "platform/tween/Tween.h"
+#include "engine/Engine.h"
+#include "engine/Reflection.h"
+#include "engine/timeline/Timeline.h"
+#include "engine/tween/Tween.h"
 #include "player/GameManager.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "platform/Ref.h"
-#include "platform/Singleton.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/Text.h"
+#include "engine/Ref.h"
+#include "engine/Singleton.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
 
 namespace ORV {
 

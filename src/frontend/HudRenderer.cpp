@@ -9,15 +9,15 @@
 #include <filesystem>
 
 #include "frontend/FontFile.h"
-#include "platform/Engine.h"
-#include "platform/camera/Camera.h"
-#include "platform/input/ScreenSpace.h"
-#include "platform/render/AdOverlay.h"
-#include "platform/render/RichText.h"
-#include "platform/render/TouchControls.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/Text.h"
+#include "engine/Engine.h"
+#include "engine/camera/Camera.h"
+#include "engine/input/ScreenSpace.h"
+#include "engine/render/AdOverlay.h"
+#include "engine/render/RichText.h"
+#include "engine/render/TouchControls.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
 
 namespace orv::frontend {
 

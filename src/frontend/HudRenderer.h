@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "frontend/Gl.h"
-#include "platform/render/DrawPlan.h"
-#include "platform/render/HudLayout.h"
-#include "platform/render/SceneDraw.h"
+#include "engine/render/DrawPlan.h"
+#include "engine/render/HudLayout.h"
+#include "engine/render/SceneDraw.h"
 
 struct ImFont;
 struct ImDrawList;

@@ -6,9 +6,9 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
 
-#include "platform/camera/Camera.h"
-#include "platform/render/DrawPlan.h"
-#include "platform/render/Meshes.h"
+#include "engine/camera/Camera.h"
+#include "engine/render/DrawPlan.h"
+#include "engine/render/Meshes.h"
 
 namespace orv::frontend {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "frontend/Gl.h"
-#include "platform/render/DrawPlan.h"
-#include "platform/render/SceneDraw.h"
+#include "engine/render/DrawPlan.h"
+#include "engine/render/SceneDraw.h"
 
 namespace engine {
 class Camera;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/render/Mixer.h"
+#include "engine/render/Mixer.h"
 
 namespace orv::frontend {
 

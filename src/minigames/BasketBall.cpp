@@ -1,8 +1,8 @@
 #include "minigames/BasketBall.h"
 
-#include "platform/Engine.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Rigidbody.h"
+#include "engine/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 
 void BasketBall::thrower(bool shooting) {
   dorian->setBool(rules().throwParameter, shooting);

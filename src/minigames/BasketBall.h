@@ -1,7 +1,7 @@
 #pragma once
 
 #include "minigames/ThrowGame.h"
-#include "platform/animation/Animator.h"
+#include "engine/animation/Animator.h"
 
 // Basketball throws: the thrower's animator plays the throw, the ball flies
 // along the arc, and five baskets win or five misses lose. A scored or missed

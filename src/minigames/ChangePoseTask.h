@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "engine/Component.h"
+#include "engine/Reflection.h"
 #include "player/ActionTrigger.h"
 
 // The group photo: four characters in turn (the player, Mira, Corin, Dorian)

@@ -4,9 +4,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Ref.h"
-#include "platform/SceneObject.h"
-#include "platform/Sequence.h"
+#include "engine/Ref.h"
+#include "engine/SceneObject.h"
+#include "engine/Sequence.h"
 
 // The three-two-one countdown shared by the stand-alone countdown and both
 // races. Entry 0 of `entries` shows for the whole five seconds, entries 1 to 4

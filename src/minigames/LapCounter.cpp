@@ -1,6 +1,6 @@
 #include "minigames/LapCounter.h"
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 void LapCounter::show(const std::string& text) {
   if (counter) counter->setText(text);

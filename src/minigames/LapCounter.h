@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/SceneEvent.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/WorldText.h"
+#include "engine/Component.h"
+#include "engine/Reflection.h"
+#include "engine/SceneEvent.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/WorldText.h"
 
 // Counts the lap completions of one racer and decides the race at the fifth:
 // the player's fifth wins it, an opponent's fifth loses it. The count lives as

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/paths/Path.h"
-#include "platform/tween/Tween.h"
+#include "engine/Component.h"
+#include "engine/Reflection.h"
+#include "engine/paths/Path.h"
+#include "engine/tween/Tween.h"
 #include "player/ActionTrigger.h"
 
 // The tuning of one kind of race. Speeds are path-cart speeds, times seconds

@@ -1,6 +1,6 @@
 #include "minigames/SwimmingScript.h"
 
-#include "platform/animation/Animator.h"
+#include "engine/animation/Animator.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/SceneEvent.h"
+#include "engine/Component.h"
+#include "engine/Reflection.h"
+#include "engine/SceneEvent.h"
 
 // A stand-alone three-two-one countdown that invokes `OnStart` when it ends.
 class The321Sequence : public engine::Component {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 engine::Sequence ThrowGame::ArrowRelease() {
   const ThrowGameRules& r = rules_;

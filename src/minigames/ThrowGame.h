@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/SceneEvent.h"
-#include "platform/parabola/ParabolaFollower.h"
-#include "platform/tween/Tween.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
+#include "engine/Component.h"
+#include "engine/Reflection.h"
+#include "engine/SceneEvent.h"
+#include "engine/parabola/ParabolaFollower.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 
 // How the aim-and-throw games differ. The hit text is `hitLabel` + count +
 // "/" + `winAt`, the miss text `missLabel` + count + "/" + `loseAt`.

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Reflection.h"
-#include "platform/animation/Animator.h"
+#include "engine/Reflection.h"
+#include "engine/animation/Animator.h"
 
 // Cross-fades a character's animator into a named state on its "Action" layer.
 void PlayAnimationAction(engine::Animator& animator, int32_t layer, const std::string& state);

@@ -1,7 +1,7 @@
 #include "player/BackgroundMusic.h"
 
-#include "platform/Engine.h"
-#include "platform/audio/AudioSource.h"
+#include "engine/Engine.h"
+#include "engine/audio/AudioSource.h"
 
 ENGINE_COMPONENT(BackgroundMusic, "BackgroundMusic") {}
 

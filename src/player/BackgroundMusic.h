@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Reflection.h"
+#include "engine/Reflection.h"
 
 // Keeps the music object alive across scene loads. A copy that a later
 // scene brings removes itself as it wakes (a mend: the kept track plays on

@@ -1,6 +1,6 @@
 #include "player/CameraManager.h"
 
-#include "platform/camera/CameraBrain.h"
+#include "engine/camera/CameraBrain.h"
 
 ENGINE_COMPONENT(ORV::CameraManager, "CameraManager") {
   using M = ORV::CameraManager;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Reflection.h"
-#include "platform/Singleton.h"
+#include "engine/Reflection.h"
+#include "engine/Singleton.h"
 
 namespace engine {
 class CameraBrain;

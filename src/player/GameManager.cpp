@@ -4,8 +4,8 @@
 
 #include "flow/InstanceManager.h"
 #include "flow/UI_Manager.h"
-#include "platform/Engine.h"
-#include "platform/physics/CharacterController.h"
+#include "engine/Engine.h"
+#include "engine/physics/CharacterController.h"
 #include "player/CameraManager.h"
 #include "player/OrvFx.h"
 

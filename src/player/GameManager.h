@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Reflection.h"
-#include "platform/Sequence.h"
-#include "platform/Singleton.h"
-#include "platform/animation/Animator.h"
+#include "engine/Reflection.h"
+#include "engine/Sequence.h"
+#include "engine/Singleton.h"
+#include "engine/animation/Animator.h"
 
 namespace ORV {
 

@@ -1,6 +1,6 @@
 #include "player/OrvFx.h"
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 ENGINE_COMPONENT(OrvFx, "OrvFx") {
   t.field("speed", &OrvFx::speed);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Reflection.h"
+#include "engine/Reflection.h"
 #include "player/motion/Glide.h"
 
 // Glides its object to a target: world position, local rotation, in scaled

@@ -1,7 +1,7 @@
 #include "story/ActionButtonAssign.h"
 
 #include "flow/UI_Manager.h"
-#include "platform/tween/Tween.h"
+#include "engine/tween/Tween.h"
 
 void ActionButtonAssign::resolveButton() {
   if (!actionButton) actionButton = ORV::UI_Manager::Instance()->actionButton;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Reflection.h"
-#include "platform/SceneEvent.h"
-#include "platform/ui/Button.h"
+#include "engine/Reflection.h"
+#include "engine/SceneEvent.h"
+#include "engine/ui/Button.h"
 
 // Binds the HUD's one action button to this place in the story: the last
 // component to assign owns it, and a press fires OnButtonPress.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 void CameraShake::awake() {
   virtualCamera.reset(object().getComponent<engine::VirtualCamera>());

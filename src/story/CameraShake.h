@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Reflection.h"
-#include "platform/camera/VirtualCamera.h"
+#include "engine/Reflection.h"
+#include "engine/camera/VirtualCamera.h"
 
 // Shakes the virtual camera on its own object through the noise stage's
 // amplitude gain, fading to nothing over the shake's time.

@@ -1,7 +1,7 @@
 #include "story/CinematicFocus.h"
 
 #include "flow/UI_Manager.h"
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 #include "player/CameraManager.h"
 
 void CinematicFocus::awake() {

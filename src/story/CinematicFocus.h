@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "platform/Reflection.h"
-#include "platform/SceneEvent.h"
-#include "platform/Sequence.h"
-#include "platform/camera/CameraBrain.h"
-#include "platform/camera/VirtualCamera.h"
+#include "engine/Reflection.h"
+#include "engine/SceneEvent.h"
+#include "engine/Sequence.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/VirtualCamera.h"
 
 // A short camera shot inside a level: the view blends to a placed virtual
 // camera, stays for `focusTime` seconds (or until ended), and blends back.

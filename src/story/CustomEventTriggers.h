@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Reflection.h"
-#include "platform/SceneEvent.h"
+#include "engine/Reflection.h"
+#include "engine/SceneEvent.h"
 
 // Scene events at the moments of its object's life.
 class CustomEventTriggers : public engine::Component {

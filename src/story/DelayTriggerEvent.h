@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Reflection.h"
-#include "platform/SceneEvent.h"
-#include "platform/Sequence.h"
+#include "engine/Reflection.h"
+#include "engine/SceneEvent.h"
+#include "engine/Sequence.h"
 
 // Fires a scene event `delay` seconds of game time after it is asked to.
 class DelayTriggerEvent : public engine::Component {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Reflection.h"
-#include "platform/SceneEvent.h"
+#include "engine/Reflection.h"
+#include "engine/SceneEvent.h"
 
 // One line of a dialogue.
 struct DialogueClass {

@@ -1,7 +1,7 @@
 #include "story/DialogueManager.h"
 
-#include "platform/Engine.h"
-#include "platform/tween/Tween.h"
+#include "engine/Engine.h"
+#include "engine/tween/Tween.h"
 #include "player/ActionTrigger.h"
 #include "player/GameManager.h"
 #include "story/DialogueTrigger.h"

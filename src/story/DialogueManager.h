@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Singleton.h"
-#include "platform/animation/Animator.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
+#include "engine/Singleton.h"
+#include "engine/animation/Animator.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "story/DialogueClass.h"
 
 class ActionTriggerAI;

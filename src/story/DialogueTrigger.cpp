@@ -1,6 +1,6 @@
 #include "story/DialogueTrigger.h"
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 #include "player/ActionTrigger.h"
 #include "story/CinematicFocus.h"
 #include "story/DialogueManager.h"

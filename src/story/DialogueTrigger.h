@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/Reflection.h"
-#include "platform/SceneEvent.h"
+#include "engine/Reflection.h"
+#include "engine/SceneEvent.h"
 #include "story/DialogueClass.h"
 
 class ActionTriggerAI;

@@ -1,6 +1,6 @@
 #include "story/GenerateRandomNPC.h"
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 #include "player/ActionTrigger.h"
 
 void GenerateRandomNPC::start() {

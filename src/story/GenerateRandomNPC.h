@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/Reflection.h"
-#include "platform/Sequence.h"
+#include "engine/Reflection.h"
+#include "engine/Sequence.h"
 
 class ActionTriggerAI;
 

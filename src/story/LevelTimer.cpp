@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 void LevelTimer::StartTimer() {
   // A time that is not a positive number would end the level at once without

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Reflection.h"
-#include "platform/SceneEvent.h"
-#include "platform/ui/Text.h"
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/Reflection.h"
+#include "engine/SceneEvent.h"
+#include "engine/ui/Text.h"
 
 // The clock of a timed level: counts `seconds` of game time down from
 // StartTimer, shows what is left on a HUD text ("Time left: 0:25", red from

@@ -1,7 +1,7 @@
 #include "story/SubtitleTrack.h"
 
-#include "platform/Engine.h"
-#include "platform/ui/Text.h"
+#include "engine/Engine.h"
+#include "engine/ui/Text.h"
 
 std::unique_ptr<engine::TimelineBehaviour> SubtitleClip::createBehaviour(engine::TimelineGraph&) {
   auto behaviour = std::make_unique<SubtitleBehaviour>();

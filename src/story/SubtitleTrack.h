@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/timeline/Timeline.h"
+#include "engine/timeline/Timeline.h"
 
 // The subtitle track of cutscenes: each clip holds one line; the mixer
 // shows the line of the last clip with weight in the bound rich text

@@ -1,6 +1,6 @@
 #include "story/TimelineController.h"
 
-#include "platform/camera/CameraBrain.h"
+#include "engine/camera/CameraBrain.h"
 #include "player/CameraManager.h"
 
 namespace ORV {

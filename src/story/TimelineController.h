@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Reflection.h"
-#include "platform/timeline/Timeline.h"
+#include "engine/Reflection.h"
+#include "engine/timeline/Timeline.h"
 
 namespace ORV {
 

@@ -1,6 +1,6 @@
 #include "story/TimelineEvents.h"
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 #include "player/GameManager.h"
 #include "story/TimelineManager.h"
 

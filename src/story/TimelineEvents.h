@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Reflection.h"
-#include "platform/SceneEvent.h"
+#include "engine/Reflection.h"
+#include "engine/SceneEvent.h"
 
 namespace ORV {
 

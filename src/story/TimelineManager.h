@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Singleton.h"
+#include "engine/Singleton.h"
 
 namespace ORV {
 

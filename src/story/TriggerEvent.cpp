@@ -1,6 +1,6 @@
 #include "story/TriggerEvent.h"
 
-#include "platform/SceneObject.h"
+#include "engine/SceneObject.h"
 
 void TriggerEvent::entered(engine::SceneObject& other) {
   if (other.tag() == triggerTag) onTriggerEnter.invoke();

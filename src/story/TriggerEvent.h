@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Reflection.h"
-#include "platform/SceneEvent.h"
+#include "engine/Reflection.h"
+#include "engine/SceneEvent.h"
 
 // Takes the engine's trigger hooks under other names, so that TriggerEvent
 // can name its scene events after them.

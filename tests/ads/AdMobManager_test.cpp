@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "ads/AdsFixture.h"
-#include "platform/services/ScreenSleep.h"
+#include "engine/services/ScreenSleep.h"
 
 using ads_test::adLines;
 using ads_test::AdsFixture;

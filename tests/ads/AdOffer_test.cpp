@@ -5,8 +5,8 @@
 
 #include "AdsFixture.h"
 #include "ads/RewardedInterstitialHandler.h"
-#include "platform/InputScript.h"
-#include "platform/tween/Tween.h"
+#include "engine/InputScript.h"
+#include "engine/tween/Tween.h"
 
 using ads_test::managerScene;
 using testing_support::TestEngine;

@@ -13,8 +13,8 @@
 
 #include "ads/AdsFixture.h"
 #include "ads/QRXAdsManager.h"
-#include "platform/InputScript.h"
-#include "platform/services/SimulatedAdNetwork.h"
+#include "engine/InputScript.h"
+#include "engine/services/SimulatedAdNetwork.h"
 
 using ads_test::AdsFixture;
 using ads_test::M;

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/SceneLoader.h"
+#include "engine/SceneLoader.h"
 #include "support/JsonSchema.h"
 #include "support/OrvProcess.h"
 #include "support/TestEngine.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/InputScript.h"
-#include "platform/input/InputRecorder.h"
+#include "engine/InputScript.h"
+#include "engine/input/InputRecorder.h"
 #include "support/OrvProcess.h"
 #include "support/TestEngine.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/Reflection.h"
+#include "engine/Reflection.h"
 #include "support/TestEngine.h"
 
 using testing_support::TestEngine;

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/audio/AudioSource.h"
-#include "platform/render/Mixer.h"
-#include "platform/render/SoundBank.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/Mixer.h"
+#include "engine/render/SoundBank.h"
 #include "support/TestEngine.h"
 
 using engine::Mixer;

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "flow/UI_Manager.h"
-#include "platform/render/FrameReport.h"
-#include "platform/render/HudLayout.h"
-#include "platform/render/TouchControls.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/Text.h"
+#include "engine/render/FrameReport.h"
+#include "engine/render/HudLayout.h"
+#include "engine/render/TouchControls.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
 #include "story/DialogueManager.h"
 #include "support/TestEngine.h"
 

@@ -7,13 +7,13 @@
 #include <functional>
 #include <string>
 
-#include "platform/InputScript.h"
-#include "platform/render/HudLayout.h"
-#include "platform/render/RichText.h"
-#include "platform/render/TouchControls.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/Text.h"
+#include "engine/InputScript.h"
+#include "engine/render/HudLayout.h"
+#include "engine/render/RichText.h"
+#include "engine/render/TouchControls.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
 #include "support/TestEngine.h"
 
 using engine::HudLayout;

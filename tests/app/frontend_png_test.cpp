@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/Png.h"
+#include "engine/render/Png.h"
 #include "support/PngFile.h"
 #include "support/TestEngine.h"
 

@@ -7,12 +7,12 @@
 #include <optional>
 #include <thread>
 
-#include "platform/input/Pointer.h"
-#include "platform/movement/PlayerInput.h"
-#include "platform/movement/ThirdPersonWalker.h"
-#include "platform/render/AdOverlay.h"
-#include "platform/render/TouchControls.h"
-#include "platform/ui/CanvasGroup.h"
+#include "engine/input/Pointer.h"
+#include "engine/movement/PlayerInput.h"
+#include "engine/movement/ThirdPersonWalker.h"
+#include "engine/render/AdOverlay.h"
+#include "engine/render/TouchControls.h"
+#include "engine/ui/CanvasGroup.h"
 #include "support/TestEngine.h"
 
 using engine::TouchControls;

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "direct/Judge.h"
-#include "platform/camera/Camera.h"
+#include "engine/camera/Camera.h"
 #include "support/TestEngine.h"
 
 namespace {

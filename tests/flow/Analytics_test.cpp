@@ -6,8 +6,8 @@
 
 #include "FlowScene.h"
 #include "flow/FbAnalytics.h"
-#include "platform/services/Analytics.h"
-#include "platform/services/AnalyticsFile.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/AnalyticsFile.h"
 
 using engine::DependencyStatus;
 using flow_test::FlowEngine;

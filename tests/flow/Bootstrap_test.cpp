@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FlowScene.h"
-#include "platform/audio/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 
 using flow_test::FlowEngine;
 using flow_test::GameplayOptions;

@@ -6,10 +6,10 @@
 #include "flow/AudioManager.h"
 #include "flow/InstanceManager.h"
 #include "flow/ParticlesFX_Manager.h"
-#include "platform/Reflection.h"
-#include "platform/animation/Animator.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/tween/Tween.h"
+#include "engine/Reflection.h"
+#include "engine/animation/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/tween/Tween.h"
 
 using flow_test::FlowEngine;
 

@@ -10,7 +10,7 @@
 
 #include "flow/LevelManager.h"
 #include "flow/UI_Manager.h"
-#include "platform/services/AnalyticsMemory.h"
+#include "engine/services/AnalyticsMemory.h"
 #include "support/Probe.h"
 #include "support/TestEngine.h"
 

@@ -14,8 +14,8 @@
 #include "flow/FbAnalytics.h"
 #include "flow/LevelManager.h"
 #include "flow/UI_Manager.h"
-#include "platform/InputScript.h"
-#include "platform/services/AnalyticsFile.h"
+#include "engine/InputScript.h"
+#include "engine/services/AnalyticsFile.h"
 #include "support/TestEngine.h"
 
 extern char** environ;

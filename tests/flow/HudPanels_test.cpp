@@ -6,9 +6,9 @@
 
 #include "flow/LevelManager.h"
 #include "flow/UI_Manager.h"
-#include "platform/services/AnalyticsMemory.h"
-#include "platform/timeline/Timeline.h"
-#include "platform/ui/Button.h"
+#include "engine/services/AnalyticsMemory.h"
+#include "engine/timeline/Timeline.h"
+#include "engine/ui/Button.h"
 #include "player/GameManager.h"
 #include "support/TestEngine.h"
 

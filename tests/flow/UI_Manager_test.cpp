@@ -5,9 +5,9 @@
 #include <set>
 
 #include "FlowScene.h"
-#include "platform/Random.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/tween/Tween.h"
+#include "engine/Random.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/tween/Tween.h"
 
 using flow_test::FlowEngine;
 

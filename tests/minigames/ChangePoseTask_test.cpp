@@ -2,7 +2,7 @@
 
 #include "minigames/ChangePoseTask.h"
 #include "minigames/RaceFixture.h"
-#include "platform/ui/Text.h"
+#include "engine/ui/Text.h"
 #include "support/TestEngine.h"
 
 using minigames_tests::actionOf;

@@ -15,8 +15,8 @@
 
 #include "minigames/BasketBall.h"
 #include "minigames/LapCounter.h"
-#include "platform/InputScript.h"
-#include "platform/paths/Path.h"
+#include "engine/InputScript.h"
+#include "engine/paths/Path.h"
 #include "support/TestEngine.h"
 
 extern char** environ;

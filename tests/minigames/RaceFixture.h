@@ -4,7 +4,7 @@
 
 #include "minigames/RacingScript.h"
 #include "minigames/SwimmingScript.h"
-#include "platform/animation/Animator.h"
+#include "engine/animation/Animator.h"
 #include "support/TestEngine.h"
 
 namespace minigames_tests {

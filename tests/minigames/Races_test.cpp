@@ -2,7 +2,7 @@
 
 #include "minigames/RaceFixture.h"
 #include "minigames/The321Sequence.h"
-#include "platform/ui/Button.h"
+#include "engine/ui/Button.h"
 #include "support/Probe.h"
 
 using minigames_tests::actionOf;

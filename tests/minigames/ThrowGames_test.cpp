@@ -3,8 +3,8 @@
 #include "minigames/Archery.h"
 #include "minigames/BasketBall.h"
 #include "minigames/RaceFixture.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Rigidbody.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "support/Probe.h"
 #include "support/TestEngine.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/animation/Animator.h"
+#include "engine/animation/Animator.h"
 #include "player/ActionTrigger.h"
 #include "player/GameManager.h"
 #include "support/TestEngine.h"

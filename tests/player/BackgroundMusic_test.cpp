@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "platform/Engine.h"
-#include "platform/audio/AudioSource.h"
+#include "engine/Engine.h"
+#include "engine/audio/AudioSource.h"
 #include "player/BackgroundMusic.h"
 #include "support/TestEngine.h"
 

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "platform/ik/FullBodyIK.h"
-#include "platform/render/Figures.h"
+#include "engine/ik/FullBodyIK.h"
+#include "engine/render/Figures.h"
 #include "player/ActionTrigger.h"
 #include "player/GameManager.h"
 #include "support/TestEngine.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "flow/UI_Manager.h"
-#include "platform/Engine.h"
-#include "platform/physics/CharacterController.h"
+#include "engine/Engine.h"
+#include "engine/physics/CharacterController.h"
 #include "player/CameraManager.h"
 #include "player/GameManager.h"
 #include "support/TestEngine.h"

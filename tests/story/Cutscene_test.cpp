@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "StoryWorld.h"
-#include "platform/Engine.h"
-#include "platform/camera/CameraBrain.h"
-#include "platform/timeline/Timeline.h"
-#include "platform/ui/Text.h"
+#include "engine/Engine.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/timeline/Timeline.h"
+#include "engine/ui/Text.h"
 #include "story/SubtitleTrack.h"
 #include "story/TimelineController.h"
 

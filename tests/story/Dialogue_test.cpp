@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "StoryWorld.h"
-#include "platform/Engine.h"
-#include "platform/tween/Tween.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
+#include "engine/Engine.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "story/DialogueManager.h"
 #include "story/DialogueTrigger.h"
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "StoryWorld.h"
-#include "platform/Engine.h"
-#include "platform/camera/CameraBrain.h"
-#include "platform/camera/VirtualCamera.h"
-#include "platform/ui/Button.h"
+#include "engine/Engine.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/ui/Button.h"
 #include "story/CameraShake.h"
 #include "story/CinematicFocus.h"
 

@@ -14,12 +14,12 @@
 
 #include "StoryWorld.h"
 #include "flow/UI_Manager.h"
-#include "platform/InputScript.h"
-#include "platform/camera/CameraBrain.h"
-#include "platform/ik/FullBodyIK.h"
-#include "platform/services/AnalyticsFile.h"
-#include "platform/ui/CanvasGroup.h"
-#include "platform/ui/Text.h"
+#include "engine/InputScript.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/ik/FullBodyIK.h"
+#include "engine/services/AnalyticsFile.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
 
 extern char** environ;
 

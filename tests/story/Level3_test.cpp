@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/InputScript.h"
-#include "platform/camera/CameraBrain.h"
-#include "platform/camera/VirtualCamera.h"
+#include "engine/InputScript.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/VirtualCamera.h"
 #include "player/motion/DragObject.h"
 #include "support/TestEngine.h"
 

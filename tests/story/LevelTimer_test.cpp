@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "StoryWorld.h"
-#include "platform/Engine.h"
-#include "platform/ui/Text.h"
+#include "engine/Engine.h"
+#include "engine/ui/Text.h"
 #include "story/LevelTimer.h"
 
 using testing_support::TestEngine;

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "StoryWorld.h"
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 #include "player/ActionTrigger.h"
 
 using testing_support::TestEngine;

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 std::vector<std::string>& StoryProbe::journal() {
   static std::vector<std::string> j;

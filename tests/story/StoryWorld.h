@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Reflection.h"
-#include "platform/animation/Animator.h"
-#include "platform/ui/CanvasGroup.h"
+#include "engine/Reflection.h"
+#include "engine/animation/Animator.h"
+#include "engine/ui/CanvasGroup.h"
 #include "support/TestEngine.h"
 
 // Notes what scene events tell it, and what the controls and the player's

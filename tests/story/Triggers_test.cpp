@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "StoryWorld.h"
-#include "platform/Engine.h"
-#include "platform/tween/Tween.h"
-#include "platform/ui/Button.h"
+#include "engine/Engine.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
 #include "story/ActionButtonAssign.h"
 #include "story/DelayTriggerEvent.h"
 #include "story/TriggerEvent.h"

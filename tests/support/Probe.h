@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Reflection.h"
-#include "platform/SceneEvent.h"
+#include "engine/Reflection.h"
+#include "engine/SceneEvent.h"
 
 namespace testing_support {
 

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "platform/AtomicFile.h"
+#include "engine/AtomicFile.h"
 
 namespace testing_support {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/SceneLoader.h"
+#include "engine/Engine.h"
+#include "engine/SceneLoader.h"
 
 namespace testing_support {
 

@@ -10,9 +10,9 @@
 #include <set>
 
 #include "flow/LevelManager.h"
-#include "platform/InputScript.h"
-#include "platform/services/AnalyticsMemory.h"
-#include "platform/timeline/Timeline.h"
+#include "engine/InputScript.h"
+#include "engine/services/AnalyticsMemory.h"
+#include "engine/timeline/Timeline.h"
 #include "player/GameManager.h"
 #include "story/LevelTimer.h"
 #include "support/TestEngine.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "direct/Walkthrough.h"
-#include "platform/services/AnalyticsFile.h"
+#include "engine/services/AnalyticsFile.h"
 #include "support/OrvProcess.h"
 
 namespace walkthroughs {

@@ -1,8 +1,8 @@
 #include "flow/menus/LevelSelection.h"
 
 #include "flow/FbAnalytics.h"
-#include "platform/Engine.h"
-#include "platform/tween/Tween.h"
+#include "engine/Engine.h"
+#include "engine/tween/Tween.h"
 
 ENGINE_COMPONENT(LevelSelection, "LevelSelection") {
   t.field("allLevels", &LevelSelection::allLevels)

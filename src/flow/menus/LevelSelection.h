@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/ui/Button.h"
+#include "engine/Component.h"
+#include "engine/Reflection.h"
+#include "engine/ui/Button.h"
 
 // The level-selection screen: one button per level, the unlocked ones
 // choosable, the rest locked; a choice is stored and enables the start

@@ -1,10 +1,10 @@
 #include "flow/menus/MainMenuManager.h"
 
 #include "flow/UI_Manager.h"
-#include "platform/Engine.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/services/BuildSettings.h"
-#include "platform/services/UrlOpener.h"
+#include "engine/Engine.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/services/BuildSettings.h"
+#include "engine/services/UrlOpener.h"
 
 ENGINE_COMPONENT(MainMenuManager, "MainMenuManager") {
   t.op("LoadSelection", &MainMenuManager::LoadSelection)

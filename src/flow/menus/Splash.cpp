@@ -1,8 +1,8 @@
 #include "flow/menus/Splash.h"
 
 #include "ads/QRXAdsManager.h"
-#include "platform/Engine.h"
-#include "platform/tween/Tween.h"
+#include "engine/Engine.h"
+#include "engine/tween/Tween.h"
 
 ENGINE_COMPONENT(Splash, "Splash") {}
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "engine/Component.h"
+#include "engine/Reflection.h"
 
 // The app's first screen: starts the ads and opens the main menu 8 s of real
 // time later, whatever the ads do meanwhile.

@@ -1,7 +1,7 @@
 #include "player/motion/CursorLockHide.h"
 
-#include "platform/Engine.h"
-#include "platform/input/Pointer.h"
+#include "engine/Engine.h"
+#include "engine/input/Pointer.h"
 
 void CursorLockHide::onEnable() {
   // The first time round the cursor goes when the component starts.

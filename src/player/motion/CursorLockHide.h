@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "engine/Component.h"
+#include "engine/Reflection.h"
 
 // Hides the pointer cursor and keeps it locked every frame while it is
 // enabled, e.g. for a cutscene; switched off, it gives the cursor back

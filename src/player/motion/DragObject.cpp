@@ -1,7 +1,7 @@
 #include "player/motion/DragObject.h"
 
-#include "platform/Engine.h"
-#include "platform/input/Pointer.h"
+#include "engine/Engine.h"
+#include "engine/input/Pointer.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "engine/Component.h"
+#include "engine/Reflection.h"
 
 // Follows the pointer while it drags this object: in the plane parallel to
 // the screen at the depth where it was grabbed, keeping the grab offset. No

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 glm::quat nlerpShortest(const glm::quat& a, const glm::quat& b, float t) {
   const glm::quat to = glm::dot(a, b) < 0.0f ? -b : b;

@@ -3,7 +3,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/Component.h"
+#include "engine/Component.h"
 
 // A glide of this object to a destination's pose: world position in a
 // straight line, local rotation by normalised interpolation, over

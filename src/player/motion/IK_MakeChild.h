@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/animation/Animator.h"
+#include "engine/Component.h"
+#include "engine/Reflection.h"
+#include "engine/animation/Animator.h"
 
 namespace ORV {
 

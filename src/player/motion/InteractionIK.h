@@ -3,9 +3,9 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/ik/FullBodyIK.h"
+#include "engine/Component.h"
+#include "engine/Reflection.h"
+#include "engine/ik/FullBodyIK.h"
 #include "player/motion/IK_MakeChild.h"
 
 namespace ORV {

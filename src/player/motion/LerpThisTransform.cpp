@@ -1,6 +1,6 @@
 #include "player/motion/LerpThisTransform.h"
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 void LerpThisTransform::LerpToTransform() {
   glideTo(*destination);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "engine/Component.h"
+#include "engine/Reflection.h"
 #include "player/motion/Glide.h"
 
 // Glides this object to `destination` (see Glide). Started by name from

@@ -1,7 +1,7 @@
 #include "player/motion/RagDoll.h"
 
-#include "platform/Engine.h"
-#include "platform/animation/Animator.h"
+#include "engine/Engine.h"
+#include "engine/animation/Animator.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "engine/Component.h"
+#include "engine/Reflection.h"
 
 // A character that collapses: after a random 1 to 4 seconds of game time its
 // animator is switched off for good and its ragdoll set-up takes the pose.

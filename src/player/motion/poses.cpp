@@ -1,7 +1,7 @@
 #include "player/motion/poses.h"
 
-#include "platform/Engine.h"
-#include "platform/animation/Animator.h"
+#include "engine/Engine.h"
+#include "engine/animation/Animator.h"
 
 void poses::start() {
   // The range's upper end is excluded, so the draw is 1 to 11.

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "engine/Component.h"
+#include "engine/Reflection.h"
 
 // A standing character's pose, numbered 1 to 12 on its animator's integer
 // parameter "pose". Anything outside that range draws one at random from 1 to

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "flow/menus/MenusSupport.h"
-#include "platform/Settings.h"
-#include "platform/tween/Tween.h"
-#include "platform/ui/Text.h"
+#include "engine/Settings.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Text.h"
 
 using menus_test::installAnalytics;
 using testing_support::TempDir;

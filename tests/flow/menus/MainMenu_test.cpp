@@ -5,10 +5,10 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/audio/AudioSource.h"
-#include "platform/services/BuildSettings.h"
-#include "platform/services/UrlOpener.h"
-#include "platform/ui/Button.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/services/BuildSettings.h"
+#include "engine/services/UrlOpener.h"
+#include "engine/ui/Button.h"
 #include "support/TestEngine.h"
 
 using testing_support::TempDir;

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "ads/AdMobManager.h"
-#include "platform/InputScript.h"
-#include "platform/services/Analytics.h"
-#include "platform/services/ScreenSleep.h"
-#include "platform/services/SimulatedAdNetwork.h"
-#include "platform/services/UrlOpener.h"
+#include "engine/InputScript.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/ScreenSleep.h"
+#include "engine/services/SimulatedAdNetwork.h"
+#include "engine/services/UrlOpener.h"
 #include "support/TestEngine.h"
 
 using testing_support::TempDir;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "flow/FbAnalytics.h"
-#include "platform/services/Analytics.h"
+#include "engine/services/Analytics.h"
 #include "support/TestEngine.h"
 
 namespace menus_test {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/services/TestAdsSdk.h"
+#include "engine/services/TestAdsSdk.h"
 #include "support/Probe.h"
 #include "support/TestEngine.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/ik/FullBodyIK.h"
+#include "engine/ik/FullBodyIK.h"
 #include "player/motion/IK_MakeChild.h"
 #include "player/motion/InteractionIK.h"
 #include "support/TestEngine.h"

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "platform/Math.h"
-#include "platform/animation/Animator.h"
+#include "engine/Math.h"
+#include "engine/animation/Animator.h"
 #include "player/motion/LerpThisTransform.h"
 #include "player/motion/RagDoll.h"
 #include "player/motion/poses.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/input/Pointer.h"
+#include "engine/input/Pointer.h"
 #include "player/motion/CursorLockHide.h"
 #include "player/motion/DragObject.h"
 #include "support/TestEngine.h"

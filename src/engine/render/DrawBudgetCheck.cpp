@@ -1,0 +1,71 @@
+#include "engine/render/DrawBudgetCheck.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/Engine.h"
+#include "engine/camera/Camera.h"
+
+namespace engine {
+
+void DrawBudgetCheck::Figure::add(size_t v) {
+  max = std::max(max, v);
+  sum += static_cast<double>(v);
+}
+
+FrameCounts DrawBudgetCheck::sample() {
+  gatherScene(engine_, frame_, false);
+  const HudScreen screen = HudScreen::forWindow(kPhoneScreen);
+  layout_.build(engine_, screen.canvas);
+  // The HUD is one streamed batch: a draw call while it shows anything.
+  // Its triangles only the window's renderer knows.
+  const bool hud = std::any_of(layout_.nodes().begin(), layout_.nodes().end(),
+                               [](const HudNode& n) { return n.alpha > 0.0f; });
+  const PassCount hudPass{hud ? 1u : 0u, 0, hud ? 3u : 0u};
+  // A phone's page may draw the world at a share of the screen and stretch
+  // it: counted always.
+  const Camera* camera = Camera::main();
+  if (!camera) return frameCounts(DrawPlan{}, hudPass, kStretchPass);
+  const FrameView view = frameView(*camera, frame_.light, kPhoneScreen.x / kPhoneScreen.y);
+  return frameCounts(planFrame(frame_.items, view), hudPass, kStretchPass);
+}
+
+void DrawBudgetCheck::lateFrame() {
+  if (engine_.time().frame % kEveryFrames != 0) return;
+  const FrameCounts counts = sample();
+  ++samples_;
+  drawCalls_.add(counts.drawCalls());
+  triangles_.add(counts.triangles());
+  // What one draw call an item cost: every item in colour, every opaque
+  // caster in the shadow, the sky and the HUD.
+  size_t items = 0, tris = 0;
+  for (const DrawItem& item : frame_.items.items()) {
+    const size_t t = trianglesOf(item);
+    const bool casts = item.castsShadow && item.color.a >= 0.99f && item.mesh != Mesh::Plane;
+    items += casts ? 2 : 1;
+    tris += casts ? 2 * t : t;
+  }
+  unbatchedDrawCalls_.add(items + counts.sky.drawCalls + counts.hud.drawCalls);
+  unbatchedTriangles_.add(tris + counts.sky.triangles);
+  for (const std::string& finding : overBudget(counts, budget_)) {
+    char at[48];
+    std::snprintf(at, sizeof at, "%.2f", engine_.time().time);
+    engine_.log().error("draw budget: at " + std::string(at) + " s, " + finding);
+  }
+}
+
+nlohmann::json DrawBudgetCheck::state() const {
+  auto figure = [&](const Figure& f) {
+    return nlohmann::json{{"max", f.max},
+                          {"mean", samples_ ? f.sum / static_cast<double>(samples_) : 0.0}};
+  };
+  return {
+      {"samples", samples_},
+      {"screen", {kPhoneScreen.x, kPhoneScreen.y}},
+      {"drawCalls", figure(drawCalls_)},
+      {"triangles", figure(triangles_)},
+      {"unbatched",
+       {{"drawCalls", figure(unbatchedDrawCalls_)}, {"triangles", figure(unbatchedTriangles_)}}}};
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/EngineSystem.h"
+#include "engine/render/DrawPlan.h"
+#include "engine/render/HudLayout.h"
+#include "engine/render/SceneDraw.h"
+
+namespace engine {
+
+// Draws nothing: samples the frame twice a game second as a phone's screen
+// would draw it (landscape, 844 x 390 pixels), planned exactly as the
+// renderer plans it, and logs an error for every sample over the draw
+// budget. Headless runs install it to check a whole walkthrough.
+class DrawBudgetCheck final : public EngineSystem {
+ public:
+  static constexpr glm::vec2 kPhoneScreen{844.0f, 390.0f};
+  static constexpr uint64_t kEveryFrames = 30;
+
+  explicit DrawBudgetCheck(Engine& engine) : EngineSystem(engine) {}
+
+  // After everything else of the frame, as the frame is drawn.
+  int order() const override { return 1000; }
+  void lateFrame() override;
+  // Samples taken, and the largest and mean figures over them, with what
+  // one draw call an item (no batching, no culling) would have cost.
+  nlohmann::json state() const override;
+  const char* name() const override { return "drawBudget"; }
+
+  // The counts of one sample of the current frame (also when not due).
+  FrameCounts sample();
+
+ private:
+  struct Figure {
+    size_t max = 0;
+    double sum = 0;
+    void add(size_t v);
+  };
+  SceneFrame frame_;
+  HudLayout layout_;
+  DrawBudget budget_;
+  size_t samples_ = 0;
+  Figure drawCalls_, triangles_, unbatchedDrawCalls_, unbatchedTriangles_;
+};
+
+}  // namespace engine
