@@ -7,7 +7,6 @@
 
 #include "direct/Shot.h"
 #include "direct/Sight.h"
-#include "flow/UI_Manager.h"
 #include "engine/Engine.h"
 #include "engine/animation/Animator.h"
 #include "engine/camera/Camera.h"
@@ -18,6 +17,7 @@
 #include "engine/timeline/Timeline.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIElement.h"
+#include "flow/UI_Manager.h"
 #include "player/GameManager.h"
 #include "player/motion/IK_MakeChild.h"
 #include "story/DialogueManager.h"
@@ -546,11 +546,12 @@ void judgeHint(const View& v, Out& out) {
       dm && shownOnCanvas(v.hud, dm->dialoguePanel.get()))
     under = "the dialogue";
   // A cutscene plays a timeline; a mini-game's own switch of the controls
-  // (a race hiding the walker) is no cutscene.
+  // (a race hiding the walker) is no cutscene, nor is a timeline left on
+  // once it has played (the race going on after its introduction).
   for (auto* t : v.engine.findObjectsOfType<ORV::TimelineEvents>())
-    if (under.empty() && t->isActiveAndEnabled() &&
-        t->object().getComponent<engine::TimelineDirector>())
-      under = "a cutscene";
+    if (under.empty() && t->isActiveAndEnabled())
+      if (const auto* d = t->object().getComponent<engine::TimelineDirector>(); d && d->isPlaying())
+        under = "a cutscene";
   const std::pair<const engine::Ref<SceneObject>*, const char*> panels[] = {
       {&ui->pausePanel, "the pause panel"},
       {&ui->completePanel, "the complete panel"},

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "flow/InstanceManager.h"
 #include "engine/Engine.h"
 #include "engine/Reflection.h"
 #include "engine/timeline/Timeline.h"
 #include "engine/tween/Tween.h"
+#include "flow/InstanceManager.h"
 #include "player/GameManager.h"
+#include "story/DialogueManager.h"
+#include "story/TimelineEvents.h"
 
 namespace {
 std::vector<std::string> splitLines(const std::string& text) {
@@ -97,6 +99,7 @@ void UI_Manager::OnInit() {
 }
 
 void UI_Manager::update() {
+  coverHint();
   if (!pauseButton) return;
   bool allowed = !panelOpen();
   // Cutscenes hide the controls (mini-games and focus shots do too): the
@@ -109,12 +112,69 @@ void UI_Manager::update() {
 }
 
 bool UI_Manager::panelOpen() const {
-  return pausePanel->activeSelf() || completePanel->activeSelf() || failPanel->activeSelf() ||
-         (endingPanel && endingPanel->activeSelf());
+  // Null-safe: a HUD without some of the panels still takes hints.
+  for (const auto* panel : {&pausePanel, &completePanel, &failPanel, &endingPanel})
+    if (panel->get() && (*panel)->activeSelf()) return true;
+  return false;
 }
 
-void UI_Manager::showHint(bool state) {
-  hintPanel->setActive(state && !panelOpen());
+bool UI_Manager::dialogueUp() const {
+  // Each level has its own dialogue panel; only the playing level's wakes.
+  const DialogueManager* dm = DialogueManager::StoredInstance();
+  if (!dm || !dm->isActiveAndEnabled()) return false;
+  if (dm->currentLine()) return true;
+  const engine::SceneObject* panel = dm->dialoguePanel.get();
+  return panel && panel->activeInHierarchy() && panel->localScale().x > 0.0f;
+}
+
+bool UI_Manager::cutscenePlaying() const {
+  // A cutscene hides the controls first; while they show, none is playing.
+  if (!PlayerControls || PlayerControls->alpha > 0.0f) return false;
+  // A timeline left on once it has played (a race going on after its
+  // introduction) covers nothing.
+  for (const TimelineEvents* t : engine().findObjectsOfType<TimelineEvents>())
+    if (t->isActiveAndEnabled())
+      if (const auto* d = t->object().getComponent<engine::TimelineDirector>(); d && d->isPlaying())
+        return true;
+  return false;
+}
+
+bool UI_Manager::hintOpening() const {
+  for (const engine::Tween* t : engine().system<engine::TweenSystem>().withId(kHintTween))
+    if (&t->object() == hintPanel.get() && t->isPlaying()) return true;
+  return false;
+}
+
+void UI_Manager::coverHint() {
+  const bool panel = panelOpen();
+  const bool story = dialogueUp() || cutscenePlaying();
+  if (panel || story) {
+    if (hintHeld_) return;
+    hintHeld_ = true;
+    // A pause leaves the moment as it was; a dialogue or a cutscene moves
+    // the story on, and the hint it needs is the one given with it (still
+    // opening as it came, or given under it).
+    hintDue_ = story ? hintOpening() : hintOpening() || hintPanel->localScale().x > 0.0f;
+    hintPanel->setActive(false);
+    return;
+  }
+  if (!hintHeld_) return;
+  hintHeld_ = false;
+  hintPanel->setActive(true);
+  const bool due = hintDue_ && !hintText->text.empty();
+  hintDue_ = false;
+  if (due) {
+    // Opened afresh, for its full time on screen.
+    ShowLastHint();
+    return;
+  }
+  // Its close, held under the cover, is not played out.
+  closeHint();
+}
+
+void UI_Manager::closeHint() {
+  for (engine::Tween* t : hintPanel->getComponents<engine::Tween>()) t->pause();
+  hintPanel->setLocalScale(glm::vec3(0.0f));
 }
 
 void UI_Manager::_UseLookJoystick(bool val) {
@@ -153,13 +213,20 @@ void UI_Manager::GiveHint(std::string str) {
 }
 
 void UI_Manager::ShowLastHint() {
+  coverHint();
+  // Under a cover the hint waits for it to go; an empty one (a hint
+  // cleared) has nothing to come back with.
+  if (hintHeld_) {
+    hintDue_ = !hintText->text.empty();
+    return;
+  }
   // Every hint-opening tween in the game restarts, not only the panel's own.
   engine::Tweens::restartAll(engine(), kHintTween);
 }
 
 void UI_Manager::PauseGame(bool state) {
   pausePanel->setActive(state);
-  showHint(!state);
+  coverHint();
   InstanceManager::Instance()->GameplayMusicState(!state);
   GameManager::Instance()->Timescale(state ? 0 : 1);
 }
@@ -178,13 +245,13 @@ void UI_Manager::LevelComplete() {
   if (pausePanel->activeSelf()) PauseGame(false);
   failPanel->setActive(false);
   completePanel->setActive(true);
-  showHint(false);
+  coverHint();
 }
 
 void UI_Manager::LevelFail() {
   if (pausePanel->activeSelf()) PauseGame(false);
   failPanel->setActive(true);
-  showHint(false);
+  coverHint();
 }
 
 void UI_Manager::SetFailReason(std::string str) {
@@ -198,7 +265,7 @@ void UI_Manager::PlayEnding() {
   settings.set(kFinishedKey, 1);
   completePanel->setActive(false);
   endingPanel->setActive(true);
-  showHint(false);
+  coverHint();
   if (endingLines)
     for (const std::string& line : splitLines(engine::Text::stripRichText(endingLines->text)))
       engine().log().info("ending: " + line);

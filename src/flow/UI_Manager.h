@@ -82,8 +82,21 @@ class UI_Manager : public engine::SceneSingleton<UI_Manager> {
  private:
   // Whether the complete, fail or pause panel (or the ending) is open.
   bool panelOpen() const;
-  // Panels cover the hint; it comes back when the last one closes.
-  void showHint(bool state);
+  // Whether a dialogue is running or its panel is still closing.
+  bool dialogueUp() const;
+  // Whether a cutscene (a timeline with its events) is playing.
+  bool cutscenePlaying() const;
+  // Whether the hint has just been given and is opening.
+  bool hintOpening() const;
+  // A dialogue, a cutscene or a panel covers the hint: it waits hidden, and
+  // comes back after it if it still belongs to the moment (given under it,
+  // or up when the game was paused); one cleared meanwhile stays away.
+  void coverHint();
+  // Shut at once, its tweens stopped.
+  void closeHint();
+
+  bool hintHeld_ = false;  // hidden under a cover
+  bool hintDue_ = false;   // to open again once the cover goes
   void showSoundLabels();
   void toggleSwitch(const char* key);
 };

@@ -99,6 +99,21 @@ std::string hintHud(bool complete) {
          refs + "}]},";
 }
 
+// A cutscene's timeline beside the hint HUD, playing or played out (left on,
+// as a race is after its introduction).
+std::string film(bool playing) {
+  return std::string(R"(
+    {"name": "Body"},
+    {"name": "Game", "components": [{"type": "GameManager", "player": "Lena:Animator",
+      "playerMesh": "Body", "playerCar": "Body"}]},
+    {"name": "Film", "components": [
+      {"type": "TimelineDirector", "playOnAwake": )") +
+         (playing ? "true" : "false") + R"(, "wrapMode": "none",
+       "timeline": {"name": "Film", "duration": 10.0, "tracks": []}},
+      {"type": "TimelineEvents", "timelineAssets": "Film/Assets"}],
+     "children": [{"name": "Assets", "active": false}]},)";
+}
+
 struct Case {
   const char* name;
   std::string objects;  // the scene besides the ground (given unless `ground` is false)
@@ -108,7 +123,14 @@ struct Case {
   const char* message;  // a part of the finding; null: this fault must not be found
   bool offScreen = false;
   bool ground = true;
+  // Run after the first frame: what a faulty HUD would leave.
+  void (*after)(testing_support::TestEngine&) = nullptr;
 };
+
+// The hint put back up after the HUD has stepped it aside.
+void hintLeftUp(testing_support::TestEngine& e) {
+  e.find("Hint").setActive(true);
+}
 
 void PrintTo(const Case& c, std::ostream* os) {
   *os << c.name;
@@ -122,6 +144,7 @@ TEST_P(Judgements, FireWhereTheShotIsWrongOnly) {
   std::string objects = c.objects + (c.ground ? kGround : std::string("{\"name\": \"Nothing\"}"));
   e.load("{\"objects\": [" + objects + "]}");
   e.frame();
+  if (c.after) c.after(e);
   engine::SceneFrame frame;
   engine::gatherScene(*e, frame, false);
   Beat beat;
@@ -223,7 +246,12 @@ const Case kCases[] = {
     // A hint left up.
     {"HintInPlay", kFramed + hintHud(false), BeatKind::Play, nullptr, Fault::HintUnder, nullptr},
     {"HintUnderTheCompletePanel", kFramed + hintHud(true), BeatKind::Complete, nullptr,
-     Fault::HintUnder, "hint \"Walk to the line\" up under the complete panel"},
+     Fault::HintUnder, "hint \"Walk to the line\" up under the complete panel", false, true,
+     hintLeftUp},
+    {"HintUnderACutscene", kFramed + hintHud(false) + film(true), BeatKind::Subtitle, nullptr,
+     Fault::HintUnder, "hint \"Walk to the line\" up under a cutscene", false, true, hintLeftUp},
+    {"HintAfterATimelineHasPlayed", kFramed + hintHud(false) + film(false), BeatKind::GameStart,
+     nullptr, Fault::HintUnder, nullptr},
     // The world's edge.
     {"GroundToTheFog", kFramed, BeatKind::Dialogue, "Lena", Fault::WorldEdge, nullptr},
     {"GroundEndsShort", kFramed + box("Yard", 0, 0, 0, 40, 0, 40, "plane"), BeatKind::Dialogue,

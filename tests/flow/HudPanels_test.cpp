@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "flow/LevelManager.h"
-#include "flow/UI_Manager.h"
 #include "engine/services/AnalyticsMemory.h"
 #include "engine/timeline/Timeline.h"
 #include "engine/ui/Button.h"
+#include "flow/LevelManager.h"
+#include "flow/UI_Manager.h"
 #include "player/GameManager.h"
+#include "story/DialogueManager.h"
+#include "story/DialogueTrigger.h"
 #include "support/TestEngine.h"
 
 using testing_support::TestEngine;
@@ -25,6 +27,18 @@ struct Gameplay {
     EXPECT_TRUE(e->loadScene("Gameplay", engine::LoadMode::Single));
   }
   bool active(const std::string& path) { return e.find(path).activeSelf(); }
+  // Past the level's opening cutscene and the talk after it, which keep
+  // hints back.
+  void pastOpening(int level) {
+    e.run(1.5);  // the level starts
+    const std::string cutscene = "Levels/Level" + std::to_string(level) + "/Cutscene";
+    for (int i = 0; i < 600 && e.find(cutscene).activeInHierarchy(); ++i) e.frame();
+    e.run(0.5);
+    for (int line = 0; line < 10 && DialogueManager::StoredInstance()->currentLine(); ++line) {
+      DialogueManager::StoredInstance()->ContinueButton();
+      e.run(0.5);
+    }
+  }
   bool press(const std::string& path) { return e.component<engine::Button>(path).press(); }
   ORV::UI_Manager& hud() { return *ORV::UI_Manager::Instance(); }
   std::string text(const std::string& path) { return e.component<engine::Text>(path).text; }
@@ -35,7 +49,7 @@ struct Gameplay {
 
 TEST(HudPanels, EachPanelCoversTheHintAndTheCompletePanelReplacesTheOthers) {
   Gameplay g(3);
-  g.e.run(1.5);
+  g.pastOpening(3);
   g.hud().GiveHint("Follow the ribbon");
   g.e.run(0.5);  // the hint is open
   ASSERT_TRUE(g.active("HUD/HintPanel"));
@@ -74,6 +88,78 @@ TEST(HudPanels, EachPanelCoversTheHintAndTheCompletePanelReplacesTheOthers) {
   EXPECT_EQ(g.analytics->events(),
             (std::vector<std::string>{"UserIsPlaying_LevelNo_Mode_1_3", "Level_failed_mode_1_3",
                                       "Level_completed_mode_1_3"}));
+}
+
+// A one-line dialogue and a one-second cutscene, beside the level.
+constexpr const char* kCovers = R"({"objects": [
+  {"name": "Chat", "components": [{"type": "DialogueTrigger", "isPlayer": false,
+    "dialogues": [{"dialogueText": "<b>Nino:</b> Fresh bread!"}]}]},
+  {"name": "Film", "active": false, "components": [
+    {"type": "TimelineDirector", "playOnAwake": false, "wrapMode": "none",
+     "timeline": {"name": "Film", "duration": 1.0, "tracks": []}},
+    {"type": "TimelineController", "Director": "Film:TimelineDirector"},
+    {"type": "TimelineEvents", "timelineAssets": "Film/Assets",
+     "OnTimelinePlay": [{"target": "Film:TimelineController", "op": "PlayTimeline"}]}],
+   "children": [{"name": "Assets", "active": false}]}]})";
+
+TEST(HudPanels, NoHintStaysUpUnderADialogueACutsceneOrAPanel) {
+  enum class Before { Up, GivenUnder, ClearedUnder };
+  struct Case {
+    const char* cover;
+    Before before;
+    // What shows once the cover has gone (the complete and fail panels stay).
+    const char* after;
+  };
+  const Case cases[] = {
+      // A pause leaves the moment as it was: its hint comes back.
+      {"pause", Before::Up, "Follow the ribbon"},
+      // A dialogue or a cutscene moves the story on: the hint up before it
+      // is over, the one given in it is shown after it.
+      {"dialogue", Before::Up, nullptr},
+      {"dialogue", Before::GivenUnder, "Ask Bruno"},
+      {"dialogue", Before::ClearedUnder, nullptr},
+      {"cutscene", Before::Up, nullptr},
+      {"cutscene", Before::GivenUnder, "Ask Bruno"},
+      {"cutscene", Before::ClearedUnder, nullptr},
+      {"pause", Before::GivenUnder, "Ask Bruno"},
+      {"pause", Before::ClearedUnder, nullptr},
+      {"complete", Before::Up, nullptr},
+      {"complete", Before::GivenUnder, nullptr},
+      {"fail", Before::GivenUnder, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cover) + " " + std::to_string(static_cast<int>(c.before)));
+    Gameplay g(3);
+    g.e.load(kCovers);
+    g.pastOpening(3);
+    const engine::SceneObject& panel = g.e.find("HUD/HintPanel");
+    const auto shown = [&] { return panel.activeInHierarchy() && panel.localScale().x > 0.0f; };
+    g.hud().GiveHint("Follow the ribbon");
+    g.e.run(0.5);
+    ASSERT_TRUE(shown());
+
+    const std::string cover = c.cover;
+    if (cover == "pause") g.hud().PauseGame(true);
+    if (cover == "dialogue") g.e.component<DialogueTrigger>("Chat")._TriggerDialogue();
+    if (cover == "cutscene") g.e.find("Film").setActive(true);
+    if (cover == "complete") g.hud().LevelComplete();
+    if (cover == "fail") g.hud().LevelFail();
+    g.e.frame();
+    EXPECT_FALSE(shown()) << "covered";
+    if (c.before != Before::Up) g.hud().GiveHint("Ask Bruno");
+    if (c.before == Before::ClearedUnder) g.hud().GiveHint("");
+    g.e.run(0.5);
+    EXPECT_FALSE(shown()) << "a hint given under the cover waits for it";
+
+    if (cover == "pause") g.hud().ResumeGame();
+    if (cover == "dialogue") DialogueManager::StoredInstance()->ContinueButton();
+    // The cutscene plays out; its events stay on.
+    g.e.run(1.0);
+    EXPECT_EQ(shown(), c.after != nullptr);
+    if (c.after) {
+      EXPECT_EQ(g.hud().hintText->text, c.after);
+    }
+  }
 }
 
 TEST(HudPanels, ThePauseButtonStaysThroughGamesButNotACutscenesLastSecond) {
