@@ -19,11 +19,6 @@
 #include <vector>
 
 #include "app/Play.h"
-#include "frontend/Gl.h"
-#include "frontend/HudRenderer.h"
-#include "frontend/ScaledWorld.h"
-#include "frontend/SceneRenderer.h"
-#include "frontend/SdlAudio.h"
 #include "engine/Engine.h"
 #include "engine/StateDump.h"
 #include "engine/StepClock.h"
@@ -43,6 +38,11 @@
 #include "engine/render/TouchControls.h"
 #include "engine/services/SimulatedAdNetwork.h"
 #include "engine/ui/Button.h"
+#include "frontend/Gl.h"
+#include "frontend/HudRenderer.h"
+#include "frontend/ScaledWorld.h"
+#include "frontend/SceneRenderer.h"
+#include "frontend/SdlAudio.h"
 
 namespace orv {
 
@@ -386,8 +386,18 @@ class PlayLoop {
   // recorder) at once: the frame's steps all see them, and the controls keep
   // a tap that came and went before any step. True on a request to close.
   bool takeInput() {
+    followScreen();
     bool quit = false;
-    const glm::vec2 toPixels = window_.pixelScale();
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) quit = takeEvent(ev) || quit;
+    followKeys();
+    followPage();
+    return quit;
+  }
+
+  // The window's canvas: the pointer's screen, or a "screen" line for the
+  // recording when its shape changes.
+  void followScreen() {
     screen_ = engine::HudScreen::forWindow(window_.drawable());
     if (!recorder_) {
       pointer_.setScreenSize(screen_.canvas);
@@ -397,73 +407,78 @@ class PlayLoop {
       std::snprintf(line, sizeof line, "screen %.9g %.9g", screen_.canvas.x, screen_.canvas.y);
       recorder_->queue(line);
     }
+  }
+
+  // One window event: fingers and the mouse as fingers, keys, the window
+  // going out of sight. True on a request to close.
+  bool takeEvent(const SDL_Event& ev) {
+    const glm::vec2 toPixels = window_.pixelScale();
     auto finger = [&](glm::vec2 windowPoint) { return screen_.toCanvas(windowPoint * toPixels); };
     auto touchPoint = [&](float nx, float ny) {
       return screen_.toCanvas(glm::vec2(nx, ny) * screen_.pixels);
     };
-
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-      switch (ev.type) {
-        case SDL_QUIT:
-          quit = true;
-          break;
-        case SDL_WINDOWEVENT:
-          if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-            recorder_ ? recorder_->queue("finger release") : touch_.releaseAll();
-          // A window out of sight holds the game, as a phone's home button does.
-          if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-              ev.window.event == SDL_WINDOWEVENT_HIDDEN)
-            holdFor("hidden", true);
-          if (ev.window.event == SDL_WINDOWEVENT_RESTORED ||
-              ev.window.event == SDL_WINDOWEVENT_SHOWN)
-            holdFor("hidden", false);
-          break;
-        case SDL_KEYDOWN:
-          if (ev.key.repeat) break;
-          if (ev.key.keysym.sym == SDLK_F11) window_.toggleFullscreen();
-          if (ev.key.keysym.sym == SDLK_F3) debug_ = !debug_;
-          if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) {
-            if (recorder_)
-              recorder_->queueAction([](engine::Engine& e) { return pressBack(e); });
-            else
-              pressBack(engine_);
-          }
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-          if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) {
-            if (onDebugToggle(screen_, glm::vec2(ev.button.x, ev.button.y) * toPixels)) {
-              debug_ = !debug_;
-              break;
-            }
-            fingerDown(kMouseFinger, finger({ev.button.x, ev.button.y}));
-          }
-          break;
-        case SDL_MOUSEMOTION:
-          if (ev.motion.which != SDL_TOUCH_MOUSEID)
-            fingerMove(kMouseFinger, finger({ev.motion.x, ev.motion.y}));
-          break;
-        case SDL_MOUSEBUTTONUP:
-          if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
-            fingerUp(kMouseFinger, finger({ev.button.x, ev.button.y}));
-          break;
-        case SDL_FINGERDOWN:
-          if (onDebugToggle(screen_, glm::vec2(ev.tfinger.x, ev.tfinger.y) * screen_.pixels)) {
+    switch (ev.type) {
+      case SDL_QUIT:
+        return true;
+      case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+          recorder_ ? recorder_->queue("finger release") : touch_.releaseAll();
+        // A window out of sight holds the game, as a phone's home button does.
+        if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+            ev.window.event == SDL_WINDOWEVENT_HIDDEN)
+          holdFor("hidden", true);
+        if (ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SHOWN)
+          holdFor("hidden", false);
+        break;
+      case SDL_KEYDOWN:
+        if (ev.key.repeat) break;
+        if (ev.key.keysym.sym == SDLK_F11) window_.toggleFullscreen();
+        if (ev.key.keysym.sym == SDLK_F3) debug_ = !debug_;
+        if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) {
+          if (recorder_)
+            recorder_->queueAction([](engine::Engine& e) { return pressBack(e); });
+          else
+            pressBack(engine_);
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) {
+          if (onDebugToggle(screen_, glm::vec2(ev.button.x, ev.button.y) * toPixels)) {
             debug_ = !debug_;
             break;
           }
-          fingerDown(ev.tfinger.fingerId, touchPoint(ev.tfinger.x, ev.tfinger.y));
+          fingerDown(kMouseFinger, finger({ev.button.x, ev.button.y}));
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (ev.motion.which != SDL_TOUCH_MOUSEID)
+          fingerMove(kMouseFinger, finger({ev.motion.x, ev.motion.y}));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+          fingerUp(kMouseFinger, finger({ev.button.x, ev.button.y}));
+        break;
+      case SDL_FINGERDOWN:
+        if (onDebugToggle(screen_, glm::vec2(ev.tfinger.x, ev.tfinger.y) * screen_.pixels)) {
+          debug_ = !debug_;
           break;
-        case SDL_FINGERMOTION:
-          fingerMove(ev.tfinger.fingerId, touchPoint(ev.tfinger.x, ev.tfinger.y));
-          break;
-        case SDL_FINGERUP:
-          fingerUp(ev.tfinger.fingerId, touchPoint(ev.tfinger.x, ev.tfinger.y));
-          break;
-        default:
-          break;
-      }
+        }
+        fingerDown(ev.tfinger.fingerId, touchPoint(ev.tfinger.x, ev.tfinger.y));
+        break;
+      case SDL_FINGERMOTION:
+        fingerMove(ev.tfinger.fingerId, touchPoint(ev.tfinger.x, ev.tfinger.y));
+        break;
+      case SDL_FINGERUP:
+        fingerUp(ev.tfinger.fingerId, touchPoint(ev.tfinger.x, ev.tfinger.y));
+        break;
+      default:
+        break;
     }
+    return false;
+  }
+
+  // The keyboard's axes, passed on when they change.
+  void followKeys() {
     const engine::KeyAxes keys = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_INPUT_FOCUS)
                                      ? readKeys()
                                      : engine::KeyAxes{};
@@ -473,7 +488,10 @@ class PlayLoop {
       liveKeys_ = keys;
       recorder_ ? recorder_->queue(engine::keysLine(keys)) : touch_.setKeys(keys);
     }
+  }
 
+  // What the page holds the game for; nothing outside a browser.
+  void followPage() {
 #ifdef __EMSCRIPTEN__
     // The page: hidden (another tab, the home button), or the phone upright
     // behind the "turn the phone sideways" notice.
@@ -482,7 +500,6 @@ class PlayLoop {
     holdFor("portrait", (page & 2) != 0);
     if (page & 4) holdChanged_ = true;
 #endif
-    return quit;
   }
 
   // Seconds since the last frame: the clock's, or those of a display made up
@@ -511,27 +528,28 @@ class PlayLoop {
       if (engine::Camera* camera = engine::Camera::main(); camera && screen_.canvas.y > 0)
         camera->aspect = screen_.canvas.x / screen_.canvas.y;
       if (auto* overlay = ads_->overlay()) overlay->update(step);
-      if (auto* mixer = sound_->mixer()) {
-        const bool ad = ads_->overlay() && ads_->overlay()->showing();
-        mixer->setMasterGain(engine_.held() && !ad ? 0.0f : ad ? 0.15f : 1.0f);
-        const engine::Engine::SoundSwitches& on = engine_.soundSwitches();
-        mixer->setGroupGains(on.music ? 1.0f : 0.0f, on.effects ? 1.0f : 0.0f);
-      }
+      followSoundSwitches();
       poses_.beforeStep();
       engine_.step(step);
     }
     return false;
   }
 
+  // Quiet while the game is held, low under an ad, and each group as the
+  // player's switches say.
+  void followSoundSwitches() {
+    auto* mixer = sound_->mixer();
+    if (!mixer) return;
+    const bool ad = ads_->overlay() && ads_->overlay()->showing();
+    mixer->setMasterGain(engine_.held() && !ad ? 0.0f : ad ? 0.15f : 1.0f);
+    const engine::Engine::SoundSwitches& on = engine_.soundSwitches();
+    mixer->setGroupGains(on.music ? 1.0f : 0.0f, on.effects ? 1.0f : 0.0f);
+  }
+
   // The scene and the HUD as they stand `blend` of a step past the last step,
   // and the screenshots that are due.
   void draw(double blend) {
-    // A save that failed is told once: the player may want to stop here.
-    if (!saveFailureShown_ && engine_.settings().saveFailed()) {
-      saveFailureShown_ = true;
-      hud_.showNotice("Your progress could not be saved", engine_.time().realtime, 6.0);
-      engine_.log().warning("play: told the player that the progress could not be saved");
-    }
+    tellSaveFailure();
     engine::Camera* camera = engine::Camera::main();
     if (camera && screen_.canvas.y > 0) camera->aspect = screen_.canvas.x / screen_.canvas.y;
     const glm::ivec2 pixels = window_.drawable();
@@ -551,7 +569,22 @@ class PlayLoop {
     stats.items = scene_.stats().items;
     hud_.draw(engine_, layout_, screen_, touch_, ads_->overlay(), camera, frame_,
               debug_ ? &stats : nullptr);
+    takeDueShots(pixels, world, camera);
+    if (between) camera->clearDrawnPose();
+  }
 
+  // A save that failed is told once: the player may want to stop here.
+  void tellSaveFailure() {
+    if (!saveFailureShown_ && engine_.settings().saveFailed()) {
+      saveFailureShown_ = true;
+      hud_.showNotice("Your progress could not be saved", engine_.time().realtime, 6.0);
+      engine_.log().warning("play: told the player that the progress could not be saved");
+    }
+  }
+
+  // The screenshots that are due by now, each with its frame report when
+  // asked for one; a file not written makes the run's exit code bad data.
+  void takeDueShots(glm::ivec2 pixels, glm::ivec2 world, engine::Camera* camera) {
     while (nextShot_ < shots_.size() && engine_.time().realtime + 1e-9 >= shots_[nextShot_].time) {
       const Screenshot& shot = shots_[nextShot_++];
       std::string error;
@@ -575,7 +608,6 @@ class PlayLoop {
         code_ = kExitBadData;
       }
     }
-    if (between) camera->clearDrawnPose();
   }
 
   // Without vsync (some drivers, virtual displays) a frame would spin the
