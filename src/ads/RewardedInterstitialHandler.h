@@ -18,17 +18,3 @@ class RewardedInterstitialHandler : public engine::Component, public IRewardedIn
   void onRewardGranted() override { OnRewardGranted.invoke(); }
   void onRewardAdDismissedBeforeGrant() override { OnDismissedBeforeGrant.invoke(); }
 };
-
-// The ads facade for scene data and input scripts: show a rewarded ad, show a
-// rewarded interstitial for a handler, ask whether one is ready.
-class AdOffer : public engine::Component {
- public:
-  engine::SceneEvent OnReward;        // the rewarded ad's reward, a frame after it is earned
-  engine::SceneEvent OnNotAvailable;  // no ad ready (a load has started)
-  engine::SceneEvent OnAvailable;     // a rewarded interstitial is ready
-
-  void ShowRewardedAd();
-  void ShowRewardedInterstitial(RewardedInterstitialHandler* handler);
-  // OnAvailable or OnNotAvailable, at once.
-  void CheckRewardedInterstitial();
-};

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AdsFixture.h"
-#include "ads/RewardedInterstitialHandler.h"
+#include "ads/AdOffer.h"
 #include "engine/InputScript.h"
 #include "engine/tween/Tween.h"
 
