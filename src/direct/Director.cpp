@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <mutex>
 
+#include "engine/Engine.h"
+#include "engine/camera/CameraBrain.h"
 #include "flow/UI_Manager.h"
 #include "minigames/ChangePoseTask.h"
 #include "minigames/RaceScript.h"
 #include "minigames/The321Sequence.h"
 #include "minigames/ThrowGame.h"
-#include "engine/Engine.h"
-#include "engine/camera/CameraBrain.h"
 #include "story/CinematicFocus.h"
 #include "story/DialogueManager.h"
 #include "story/DialogueTrigger.h"
@@ -182,7 +182,7 @@ void Director::afterStep() {
     if (kind == BeatKind::Dialogue) {
       const engine::SceneObject* said = nullptr;
       const auto* dm = engine_.findObjectOfType<DialogueManager>();
-      if (const DialogueTrigger* t = DialogueManager::dlgTrigger.get()) {
+      if (const auto* t = dynamic_cast<const DialogueTrigger*>(DialogueManager::dlgTrigger.get())) {
         if (t->isPlayer)
           said = engine_.findWithTag("Player");
         else if (t->AI.get())

@@ -4,9 +4,8 @@
 #include "engine/tween/Tween.h"
 #include "player/ActionTrigger.h"
 #include "player/GameManager.h"
-#include "story/DialogueTrigger.h"
 
-engine::Ref<DialogueTrigger> DialogueManager::dlgTrigger;
+engine::Ref<DialogueStarter> DialogueManager::dlgTrigger;
 
 void DialogueManager::start() {
   player = ORV::GameManager::Instance()->player;
@@ -14,7 +13,7 @@ void DialogueManager::start() {
 
 void DialogueManager::DuplicateDialogues(bool isplyr, ActionTriggerAI* aiction,
                                          const std::vector<SharedRecord<DialogueClass>>& lol,
-                                         DialogueTrigger* dt) {
+                                         DialogueStarter* dt) {
   if (lol.empty()) {
     // Nothing to show: the running dialogue, if any, stays as it is.
     engine().log().info("Dialogue not started: " + (dt ? dt->describe() : std::string("?")) +
@@ -70,14 +69,14 @@ void DialogueManager::ShowAction(const std::string& action) {
 }
 
 void DialogueManager::AiActionPlay(const std::string& aiaction) {
-  DialogueTrigger* trigger = dlgTrigger.get();
-  ActionTriggerAI* ai = trigger ? trigger->AI.get() : AI.get();
+  DialogueStarter* trigger = dlgTrigger.get();
+  ActionTriggerAI* ai = trigger ? trigger->dialogueAI() : AI.get();
   if (ai) ai->SetAction(aiaction);
 }
 
 void DialogueManager::DialogueEnd() {
   restartTweens("dialogueCloseTween");
-  if (DialogueTrigger* trigger = dlgTrigger.get()) trigger->DlgEnd();
+  if (DialogueStarter* trigger = dlgTrigger.get()) trigger->DlgEnd();
 }
 
 void DialogueManager::restartTweens(const std::string& id) {

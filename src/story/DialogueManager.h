@@ -12,7 +12,16 @@
 #include "story/DialogueClass.h"
 
 class ActionTriggerAI;
-class DialogueTrigger;
+
+// What the manager needs of whoever starts a dialogue on it: the AI whose
+// actions the lines play, and the end of the starter's own side effects
+// after the last line. The manager knows starters only through this, so the
+// dependency points one way: a dialogue trigger knows the manager.
+class DialogueStarter : public engine::Component {
+ public:
+  virtual ActionTriggerAI* dialogueAI() const = 0;
+  virtual void DlgEnd() = 0;
+};
 
 // Owns the dialogue panel and runs whichever dialogue was started last: one
 // line at a time, the continue button moving on.
@@ -23,11 +32,11 @@ class DialogueManager : public engine::SceneSingleton<DialogueManager> {
   engine::Ref<engine::Button> continueBtn;
 
   // The trigger of the running dialogue; unset until the first one starts.
-  static engine::Ref<DialogueTrigger> dlgTrigger;
+  static engine::Ref<DialogueStarter> dlgTrigger;
 
   // Takes over a dialogue and shows its first line.
   void DuplicateDialogues(bool isplyr, ActionTriggerAI* aiction,
-                          const std::vector<SharedRecord<DialogueClass>>& lol, DialogueTrigger* dt);
+                          const std::vector<SharedRecord<DialogueClass>>& lol, DialogueStarter* dt);
   // Shows the next line, or ends the dialogue after the last one.
   void ContinueButton();
 

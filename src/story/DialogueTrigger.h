@@ -5,12 +5,13 @@
 #include "engine/Reflection.h"
 #include "engine/SceneEvent.h"
 #include "story/DialogueClass.h"
+#include "story/DialogueManager.h"
 
 class ActionTriggerAI;
 class CinematicFocus;
 
 // One dialogue: its lines, its speaker, and the focus shot that goes with it.
-class DialogueTrigger : public engine::Component {
+class DialogueTrigger : public DialogueStarter {
  public:
   bool isPlayer = true;
   engine::Ref<ActionTriggerAI> AI;
@@ -21,5 +22,6 @@ class DialogueTrigger : public engine::Component {
   // Starts this dialogue; one without lines does not start.
   void _TriggerDialogue();
   // Called by the dialogue manager after the last line.
-  void DlgEnd();
+  void DlgEnd() override;
+  ActionTriggerAI* dialogueAI() const override { return AI.get(); }
 };
