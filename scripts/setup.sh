@@ -21,7 +21,7 @@ window=(
   libgl1-mesa-dri fonts-dejavu-core             # software OpenGL and the HUD's font
   xvfb xauth                                    # a window without a display
 )
-test=(libgtest-dev libgmock-dev)
+test=(libgtest-dev)
 bench=(libbenchmark-dev)
 fuzz=(clang-14 libclang-rt-14-dev)
 

@@ -19,7 +19,6 @@ class Component : public Object {
   ~Component() override;
 
   SceneObject& object() const { return *object_; }
-  SceneObject& gameObject() const { return *object_; }
   Engine& engine() const { return *engine_; }
   const TypeInfo& type() const { return *type_; }
   const std::string& typeName() const;

@@ -29,8 +29,6 @@ class SceneSingleton : public Component {
     instance_.reset(&created);
     return &created;
   }
-  // The stored instance without finding or creating one.
-  static T* StoredInstance() { return instance_.get(); }
 
   void awake() final {
     T* self = static_cast<T*>(this);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 
 namespace engine {
@@ -14,31 +13,6 @@ struct Time {
   double realtime = 0.0;           // real seconds since start
   double timeScale = 1.0;
   uint64_t frame = 0;
-};
-
-// Where real frame deltas come from. The window uses the steady clock; tests
-// and headless runs step by a fixed delta.
-class Clock {
- public:
-  virtual ~Clock() = default;
-  virtual double now() = 0;  // seconds
-};
-
-class SteadyClock final : public Clock {
- public:
-  double now() override {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-  }
-};
-
-class FakeClock final : public Clock {
- public:
-  double now() override { return t_; }
-  void advance(double seconds) { t_ += seconds; }
-
- private:
-  double t_ = 0.0;
 };
 
 }  // namespace engine
