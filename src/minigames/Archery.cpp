@@ -27,6 +27,7 @@ ENGINE_COMPONENT(Archery, "Archery") {
       .state("misscounter", throwMember<Archery>(&Archery::misscounter))
       .field("OnWin", throwMember<Archery>(&ThrowGame::OnWin))
       .field("OnLose", throwMember<Archery>(&ThrowGame::OnLose));
+  describeThrowTuning(t);
   t.op("ShootArrow", &Archery::ShootArrow)
       .op("Hit", static_cast<void (Archery::*)()>(&ThrowGame::Hit))
       .op("Miss", static_cast<void (Archery::*)()>(&ThrowGame::Miss));

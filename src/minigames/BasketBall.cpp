@@ -39,6 +39,7 @@ ENGINE_COMPONENT(BasketBall, "BasketBall") {
       .state("basketBallRef", &BasketBall::basketBallRef)
       .field("OnWin", throwMember<BasketBall>(&ThrowGame::OnWin))
       .field("OnLose", throwMember<BasketBall>(&ThrowGame::OnLose));
+  describeThrowTuning(t);
   t.op("ThrowBasketBall", &BasketBall::ThrowBasketBall)
       .op("Hit", static_cast<void (BasketBall::*)()>(&ThrowGame::Hit))
       .op("Miss", static_cast<void (BasketBall::*)()>(&ThrowGame::Miss));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "minigames/ThrowGame.h"
 #include "engine/animation/Animator.h"
+#include "minigames/ThrowGame.h"
 
 // Basketball throws: the thrower's animator plays the throw, the ball flies
 // along the arc, and five baskets win or five misses lose. A scored or missed

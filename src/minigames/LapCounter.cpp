@@ -8,7 +8,7 @@ void LapCounter::show(const std::string& text) {
 }
 
 void LapCounter::showCount() {
-  show("Lap " + std::to_string(LapIndex) + "/" + std::to_string(kLaps));
+  show("Lap " + std::to_string(LapIndex) + "/" + std::to_string(lapsToFinish));
 }
 
 void LapCounter::start() {
@@ -17,18 +17,19 @@ void LapCounter::start() {
 
 void LapCounter::LapComplete(std::string str) {
   ++LapIndex;
-  engine().log().info("lap: " + str + " " + std::to_string(LapIndex) + "/" + std::to_string(kLaps));
+  engine().log().info("lap: " + str + " " + std::to_string(LapIndex) + "/" +
+                      std::to_string(lapsToFinish));
   if (str == "player") {
     // The player's counter reads "Finish" through the last lap and after it.
-    if (LapIndex >= kLaps - 1) {
+    if (LapIndex >= lapsToFinish - 1) {
       show("Finish");
-      if (LapIndex >= kLaps) OnWin.invoke();
+      if (LapIndex >= lapsToFinish) OnWin.invoke();
     } else {
       showCount();
     }
     return;
   }
-  if (LapIndex >= kLaps) OnLose.invoke();
+  if (LapIndex >= lapsToFinish) OnLose.invoke();
   showCount();
 }
 
@@ -45,7 +46,9 @@ ENGINE_COMPONENT(LapCounter, "LapCounter") {
       .field("hudCounter", &LapCounter::hudCounter)
       .state("LapIndex", &LapCounter::LapIndex)
       .field("OnWin", &LapCounter::OnWin)
-      .field("OnLose", &LapCounter::OnLose);
+      .field("OnLose", &LapCounter::OnLose)
+      .field("lapsToFinish", &LapCounter::lapsToFinish)
+      .range(1, 1000);
   t.op("LapComplete", &LapCounter::LapComplete)
       .op("RaceWin", &LapCounter::RaceWin)
       .op("RaceLose", &LapCounter::RaceLose);

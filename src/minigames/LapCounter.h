@@ -9,18 +9,19 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/WorldText.h"
 
-// Counts the lap completions of one racer and decides the race at the fifth:
-// the player's fifth wins it, an opponent's fifth loses it. The count lives as
-// long as the component and is never reset, so later completions decide again.
+// Counts the lap completions of one racer and decides the race at the last
+// lap (the fifth unless scene data says otherwise): the player's last wins it,
+// an opponent's last loses it. The count lives as long as the component and
+// is never reset, so later completions decide again.
 class LapCounter : public engine::Component {
  public:
-  static constexpr int32_t kLaps = 5;
-
   // Where the count shows: over the racer, on the HUD, or both.
   engine::Ref<engine::WorldText> counter;
   engine::Ref<engine::Text> hudCounter;
   engine::SceneEvent OnWin;
   engine::SceneEvent OnLose;
+  // The race's laps: the completion that decides it.
+  int32_t lapsToFinish = 5;
 
   // `str` is "player" (exactly) for the player's lap line, anything else for
   // an opponent's.

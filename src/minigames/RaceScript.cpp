@@ -25,19 +25,19 @@ engine::Sequence RaceScript::Sequence321() {
 
 engine::Sequence RaceScript::AnimationSequence() {
   const RaceConstants& c = constants_;
-  player->speed = c.playerBurstSpeed;
+  player->speed = playerBurstSpeed;
   playerAnim->SetAction(c.burstBeginState);
   PFX->setActive(true);
-  co_await engine::wait(c.burstLength);
+  co_await engine::wait(burstLength);
   playerAnim->SetAction(c.burstEndState);
   PFX->setActive(false);
-  player->speed = c.playerBaseSpeed;
+  player->speed = playerBaseSpeed;
 }
 
 void RaceScript::setRaceSpeeds() {
-  player->speed = constants_.playerBaseSpeed;
-  ai1->speed = constants_.ai1Speed;
-  ai2->speed = constants_.ai2Speed;
+  player->speed = playerBaseSpeed;
+  ai1->speed = ai1Speed;
+  ai2->speed = ai2Speed;
 }
 
 void RaceScript::restartRaceCamera() {

@@ -9,8 +9,9 @@
 #include "player/ActionTrigger.h"
 
 // The tuning of one kind of race. Speeds are path-cart speeds, times seconds
-// of scaled game time. An empty finish state leaves the player's animation as
-// it is.
+// of scaled game time. The numbers are the defaults of the race's fields; the
+// animation states are the characters' own. An empty finish state leaves the
+// player's animation as it is.
 struct RaceConstants {
   float playerBaseSpeed;
   float playerBurstSpeed;
@@ -48,6 +49,12 @@ class RaceScript : public engine::Component {
   engine::Ref<ActionTriggerAI> playerAnim;
   engine::Ref<ActionTriggerAI> ai1Anim;
   engine::Ref<ActionTriggerAI> ai2Anim;
+  // The race's tuning, from the race kind's defaults.
+  float playerBaseSpeed;
+  float playerBurstSpeed;
+  float burstLength;
+  float ai1Speed;
+  float ai2Speed;
 
   void Tap1();
   void Tap2();
@@ -60,7 +67,13 @@ class RaceScript : public engine::Component {
   static void describeFields(engine::TypeBuilder<T>& t, Between&& between);
 
  protected:
-  explicit RaceScript(const RaceConstants& constants) : constants_(constants) {}
+  explicit RaceScript(const RaceConstants& constants)
+      : playerBaseSpeed(constants.playerBaseSpeed),
+        playerBurstSpeed(constants.playerBurstSpeed),
+        burstLength(constants.burstLength),
+        ai1Speed(constants.ai1Speed),
+        ai2Speed(constants.ai2Speed),
+        constants_(constants) {}
 
   // The countdown; its last step starts the race.
   engine::Sequence Sequence321();
@@ -100,7 +113,17 @@ void RaceScript::describeFields(engine::TypeBuilder<T>& t, Between&& between) {
       .field("ai2", raceMember<T>(&R::ai2), Need::Required)
       .field("playerAnim", raceMember<T>(&R::playerAnim), Need::Required)
       .field("ai1Anim", raceMember<T>(&R::ai1Anim), Need::Required)
-      .field("ai2Anim", raceMember<T>(&R::ai2Anim), Need::Required);
+      .field("ai2Anim", raceMember<T>(&R::ai2Anim), Need::Required)
+      .field("playerBaseSpeed", raceMember<T>(&R::playerBaseSpeed))
+      .range(0, 100)
+      .field("playerBurstSpeed", raceMember<T>(&R::playerBurstSpeed))
+      .range(0, 100)
+      .field("burstLength", raceMember<T>(&R::burstLength))
+      .range(0, 3600)
+      .field("ai1Speed", raceMember<T>(&R::ai1Speed))
+      .range(0, 100)
+      .field("ai2Speed", raceMember<T>(&R::ai2Speed))
+      .range(0, 100);
   t.op("Tap1", static_cast<void (T::*)()>(&R::Tap1))
       .op("Tap2", static_cast<void (T::*)()>(&R::Tap2));
 }

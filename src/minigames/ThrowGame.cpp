@@ -16,7 +16,7 @@ engine::Sequence ThrowGame::ArrowRelease() {
       &engine().instantiate(projectile.object(), at.localPosition(), at.localRotation()));
   shootBtn->setInteractable(false);
   launched(*clone);
-  co_await engine::wait(r.shotLength);
+  co_await engine::wait(shotLength);
   thrower(false);
   pointerTween->restartAllById(r.aimTweenId);
   shootBtn->setInteractable(true);
@@ -26,17 +26,15 @@ engine::Sequence ThrowGame::ArrowRelease() {
 void ThrowGame::Hit() {
   settleProjectile();
   ++hitcounter;
-  hitText->setText(rules_.hitLabel + std::to_string(hitcounter) + "/" +
-                   std::to_string(rules_.winAt));
+  hitText->setText(rules_.hitLabel + std::to_string(hitcounter) + "/" + std::to_string(winAt));
   engine().log().info("score: " + hitText->text);
-  if (hitcounter >= rules_.winAt) OnWin.invoke();
+  if (hitcounter >= winAt) OnWin.invoke();
 }
 
 void ThrowGame::Miss() {
   settleProjectile();
   ++misscounter;
-  missText->setText(rules_.missLabel + std::to_string(misscounter) + "/" +
-                    std::to_string(rules_.loseAt));
+  missText->setText(rules_.missLabel + std::to_string(misscounter) + "/" + std::to_string(loseAt));
   engine().log().info("score: " + missText->text);
-  if (misscounter >= rules_.loseAt) OnLose.invoke();
+  if (misscounter >= loseAt) OnLose.invoke();
 }

@@ -11,7 +11,8 @@
 #include "engine/ui/Text.h"
 
 // How the aim-and-throw games differ. The hit text is `hitLabel` + count +
-// "/" + `winAt`, the miss text `missLabel` + count + "/" + `loseAt`.
+// "/" + `winAt`, the miss text `missLabel` + count + "/" + `loseAt`. The
+// shot's length and the limits are the defaults of the game's fields.
 struct ThrowGameRules {
   const char* aimTweenId;
   float shotLength;  // seconds of scaled game time: button locked, projectile alive
@@ -47,6 +48,10 @@ class ThrowGame : public engine::Component {
   engine::Ref<engine::Text> missText;
   engine::SceneEvent OnWin;
   engine::SceneEvent OnLose;
+  // The game's tuning, from the game kind's defaults.
+  float shotLength;
+  int32_t winAt;
+  int32_t loseAt;
 
   void Hit();
   void Miss();
@@ -56,7 +61,8 @@ class ThrowGame : public engine::Component {
   const ThrowGameRules& rules() const { return rules_; }
 
  protected:
-  explicit ThrowGame(const ThrowGameRules& rules) : rules_(rules) {}
+  explicit ThrowGame(const ThrowGameRules& rules)
+      : shotLength(rules.shotLength), winAt(rules.winAt), loseAt(rules.loseAt), rules_(rules) {}
 
   // Starts one shot.
   void shoot() { startSequence(ArrowRelease()); }
@@ -82,4 +88,15 @@ class ThrowGame : public engine::Component {
 template <class T, class F>
 F T::*throwMember(F ThrowGame::*member) {
   return member;
+}
+
+// Declares the tuning fields for a game type's reflection, after its own.
+template <class T>
+void describeThrowTuning(engine::TypeBuilder<T>& t) {
+  t.field("shotLength", throwMember<T>(&ThrowGame::shotLength))
+      .range(0, 3600)
+      .field("winAt", throwMember<T>(&ThrowGame::winAt))
+      .range(1, 1000)
+      .field("loseAt", throwMember<T>(&ThrowGame::loseAt))
+      .range(1, 1000);
 }

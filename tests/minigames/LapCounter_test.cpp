@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/SceneLoader.h"
 #include "minigames/LapCounter.h"
 #include "support/Probe.h"
 #include "support/TestEngine.h"
@@ -99,6 +100,38 @@ TEST(LapCounter, CountsWithoutAnyTextToShowIt) {
   for (int i = 0; i < 5; ++i) laps.LapComplete("player");
   EXPECT_EQ(e.component<Probe>("Won").count, 1);
   EXPECT_EQ(e.loggedCount("LapCounter"), 0u);
+}
+
+// A race of its own length: the texts, the last lap and the decision follow
+// the field; a race of no laps is refused where the scene is read.
+TEST(LapCounter, SceneDataSetsTheLapsOfTheRace) {
+  TestEngine e;
+  e.load(R"({"objects": [
+    {"name": "Won", "components": [{"type": "Probe"}]},
+    {"name": "Sign", "components": [{"type": "WorldText"}]},
+    {"name": "Laps", "components": [{"type": "LapCounter", "counter": "Sign:WorldText",
+      "lapsToFinish": 3, "OnWin": [{"target": "Won:Probe", "op": "Add", "arg": 1}]}]}]})");
+  e.frame();
+  auto& sign = e.component<engine::WorldText>("Sign");
+  EXPECT_EQ(sign.text, "Lap 0/3");
+  auto& laps = e.component<LapCounter>("Laps");
+  laps.LapComplete("player");
+  EXPECT_EQ(sign.text, "Lap 1/3");
+  laps.LapComplete("player");
+  EXPECT_EQ(sign.text, "Finish");
+  EXPECT_EQ(e.component<Probe>("Won").count, 0);
+  laps.LapComplete("player");
+  EXPECT_EQ(e.component<Probe>("Won").count, 1);
+
+  TestEngine bad;
+  try {
+    bad.load(R"({"objects": [{"name": "Laps", "components": [
+      {"type": "LapCounter", "lapsToFinish": 0}]}]})");
+    ADD_FAILURE() << "a race of no laps loaded";
+  } catch (const engine::SceneLoadError& err) {
+    ASSERT_FALSE(err.problems().empty());
+    EXPECT_EQ(err.problems().front().field, "LapCounter.lapsToFinish");
+  }
 }
 
 }  // namespace

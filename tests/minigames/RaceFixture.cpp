@@ -16,7 +16,7 @@ std::string racer(const std::string& name, float z, const std::string& extra) {
 
 }  // namespace
 
-std::string raceScene(const std::string& type) {
+std::string raceScene(const std::string& type, const std::string& tuning) {
   const bool swim = type == "SwimmingScript";
   std::string s = R"({"objects": [
     {"name": "Track", "components": [{"type": "Path", "looped": true,
@@ -41,6 +41,7 @@ std::string raceScene(const std::string& type) {
       "manualActivation": ["Countdown/Banner", "Countdown/Three", "Countdown/Two", "Countdown/One", "Countdown/Go"],
       "raceCamTween": "RaceCam:Tween", "taptapBtns": "HUD", "tap1": "HUD/Tap1", "tap2": "HUD/Tap2", "PFX": "PFX",)";
   if (swim) s += R"("Cam321": "Cam321",)";
+  s += tuning;
   s += R"("player": "PlayerRacer:PathCart", "ai1": "Ai1:PathCart", "ai2": "Ai2:PathCart",
       "playerAnim": "PlayerRacer:ActionTriggerAI", "ai1Anim": "Ai1:ActionTriggerAI", "ai2Anim": "Ai2:ActionTriggerAI"}]}
   ]})";

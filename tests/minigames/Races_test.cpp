@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/SceneLoader.h"
+#include "engine/ui/Button.h"
 #include "minigames/RaceFixture.h"
 #include "minigames/The321Sequence.h"
-#include "engine/ui/Button.h"
 #include "support/Probe.h"
 
 using minigames_tests::actionOf;
@@ -230,6 +231,35 @@ TEST_P(Race, FinishStopsEveryoneButARunningBurstStillEndsByItself) {
 
 INSTANTIATE_TEST_SUITE_P(Races, Race, ::testing::ValuesIn(kRaces),
                          [](const auto& info) { return std::string(info.param.type); });
+
+// Scene data tunes a race: its speeds and the burst's length replace the
+// race kind's, and a speed that makes no sense is refused where it is read.
+TEST(RacingScript, SceneDataSetsTheSpeedsAndTheBurst) {
+  TestEngine e;
+  e.load(raceScene("RacingScript", R"("playerBaseSpeed": 1, "playerBurstSpeed": 3,
+      "burstLength": 1, "ai1Speed": 1.25, "ai2Speed": 1.5,)"));
+  e.frame(0.1);
+  auto& race = e.component<RacingScript>("Race");
+  auto speed = [&](const char* racer) { return e.component<engine::PathCart>(racer).speed; };
+  race.StartRace();
+  EXPECT_FLOAT_EQ(speed("PlayerRacer"), 1.0f);
+  EXPECT_FLOAT_EQ(speed("Ai1"), 1.25f);
+  EXPECT_FLOAT_EQ(speed("Ai2"), 1.5f);
+  ASSERT_TRUE(e.component<engine::Button>("HUD/Tap1").press());
+  e.run(0.9, 0.1);
+  EXPECT_FLOAT_EQ(speed("PlayerRacer"), 3.0f);
+  e.run(0.2, 0.1);
+  EXPECT_FLOAT_EQ(speed("PlayerRacer"), 1.0f) << "the burst lasts its own length";
+
+  TestEngine bad;
+  try {
+    bad.load(raceScene("RacingScript", R"("ai2Speed": -1,)"));
+    ADD_FAILURE() << "a negative speed loaded";
+  } catch (const engine::SceneLoadError& err) {
+    ASSERT_FALSE(err.problems().empty());
+    EXPECT_EQ(err.problems().front().field, "RacingScript.ai2Speed");
+  }
+}
 
 // Only the running race can be started by a call of its own.
 TEST(RacingScript, StartRaceDuringABurstGoesBackToBaseSpeedAtOnce) {

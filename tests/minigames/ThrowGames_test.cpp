@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "minigames/Archery.h"
 #include "minigames/BasketBall.h"
 #include "minigames/RaceFixture.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
 #include "support/Probe.h"
 #include "support/TestEngine.h"
 
@@ -33,7 +33,8 @@ void PrintTo(const GameCase& g, std::ostream* os) {
   *os << g.type;
 }
 
-std::string gameScene(const GameCase& g) {
+// `tuning` adds fields of the game's own, each with its comma.
+std::string gameScene(const GameCase& g, const std::string& tuning = "") {
   const bool archery = std::string(g.type) == "Archery";
   std::string s = R"({"objects": [
     {"name": "Arc", "children": [{"name": "A", "position": [0, 1, 0]}, {"name": "B", "position": [0, 4, 5]},
@@ -64,6 +65,7 @@ std::string gameScene(const GameCase& g) {
                    "initArrowTransform": "Spot/Init",)"
           : R"("dorian": "Thrower:Animator", "basketballAsset": "Templates/Projectile:ParabolaFollower",
                    "initBasketBallTransform": "Spot/Init",)";
+  s += tuning;
   s += R"("shootBtn": "HUD/Shoot:Button", "root": "Arc", "pointerTween": "Aim:Tween",
       "hitText": "HUD/HitText:Text", "missText": "HUD/MissText:Text",
       "OnWin": [{"target": "Won:Probe", "op": "Add", "arg": 1}],
@@ -167,6 +169,30 @@ TEST_P(ThrowGameTest, CountsShowTheirTextsAndDecideAtTheLimitsAndPastThem) {
   EXPECT_EQ(game().hits(), g.limit + 1) << "a miss leaves the hits alone";
   EXPECT_EQ(e.component<Probe>("Won").count, 2);
   EXPECT_FALSE(e.logged("settle the ball")) << "no ball yet is no error";
+}
+
+// Scene data tunes a game: the shot's length and the two limits replace the
+// game kind's, in the texts and the decisions.
+TEST_P(ThrowGameTest, SceneDataSetsTheShotAndTheLimits) {
+  TestEngine tuned;
+  tuned.load(gameScene(GetParam(), R"("shotLength": 1, "winAt": 2, "loseAt": 1,)"));
+  tuned.frame(0.1);
+  auto& button = tuned.component<engine::Button>("HUD/Shoot");
+  ASSERT_TRUE(button.press());
+  tuned.run(0.9, 0.1);
+  EXPECT_FALSE(button.interactable);
+  tuned.run(0.2, 0.1);
+  EXPECT_TRUE(button.interactable) << "the shot lasts its own length";
+  auto& game = tuned.component<ThrowGame>("Game");
+  game.Hit();
+  EXPECT_EQ(tuned.component<Probe>("Won").count, 0);
+  game.Hit();
+  EXPECT_EQ(tuned.component<Probe>("Won").count, 1);
+  EXPECT_EQ(tuned.component<engine::Text>("HUD/HitText").text,
+            GetParam().hitLabel + std::string("2/2"));
+  game.Miss();
+  EXPECT_EQ(tuned.component<Probe>("Lost").count, 1);
+  EXPECT_EQ(tuned.component<engine::Text>("HUD/MissText").text, "Miss: 1/1");
 }
 
 INSTANTIATE_TEST_SUITE_P(ThrowGames, ThrowGameTest, ::testing::ValuesIn(kGames),
