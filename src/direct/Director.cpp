@@ -7,7 +7,7 @@
 #include "engine/camera/CameraBrain.h"
 #include "flow/UI_Manager.h"
 #include "minigames/ChangePoseTask.h"
-#include "minigames/RaceScript.h"
+#include "minigames/TapRace.h"
 #include "minigames/The321Sequence.h"
 #include "minigames/ThrowGame.h"
 #include "story/CinematicFocus.h"
@@ -139,7 +139,7 @@ void Director::poll(double now) {
       beat(change > 0 ? BeatKind::GameStart : BeatKind::GameEnd,
            c->typeName() + " " + c->object().name(), nullptr);
   };
-  for (auto* r : engine_.findObjectsOfType<RaceScript>()) {
+  for (auto* r : engine_.findObjectsOfType<TapRace>()) {
     countdown(r, r->manualActivation);
     game(r, active(r->taptapBtns));
   }

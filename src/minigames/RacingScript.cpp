@@ -18,7 +18,7 @@ void RacingScript::RaceFinished() {
 }
 
 ENGINE_COMPONENT(RacingScript, "RacingScript") {
-  RaceScript::describeFields(t, [](auto&) {});
+  TapRace::describeFields(t, [](auto&) {});
   t.op("PreRunSequence", &RacingScript::PreRunSequence)
       .op("StartRace", &RacingScript::StartRace)
       .op("RaceFinished", &RacingScript::RaceFinished);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "minigames/RaceScript.h"
+#include "minigames/TapRace.h"
 
 // The running race: countdown, start, tap-to-sprint, finish.
-class RacingScript : public RaceScript {
+class RacingScript : public TapRace {
  public:
-  RacingScript() : RaceScript(kRunningRace) {}
+  RacingScript() : TapRace(kRunningRace) {}
 
   void PreRunSequence();
   void StartRace() override;

@@ -40,7 +40,7 @@ void SwimmingScript::RaceFinished() {
 }
 
 ENGINE_COMPONENT(SwimmingScript, "SwimmingScript") {
-  RaceScript::describeFields(t, [](engine::TypeBuilder<SwimmingScript>& b) {
+  TapRace::describeFields(t, [](engine::TypeBuilder<SwimmingScript>& b) {
     b.field("Cam321", &SwimmingScript::Cam321, engine::Need::Required);
   });
   t.op("The321Sequence", &SwimmingScript::The321Sequence)

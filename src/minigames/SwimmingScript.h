@@ -1,14 +1,14 @@
 #pragma once
 
-#include "minigames/RaceScript.h"
+#include "minigames/TapRace.h"
 
 // The swimming race: the running race's steps with its own speeds and
 // animations, a countdown camera to put away and the swimmers' height set.
-class SwimmingScript : public RaceScript {
+class SwimmingScript : public TapRace {
  public:
   engine::Ref<engine::SceneObject> Cam321;
 
-  SwimmingScript() : RaceScript(kSwimmingRace) {}
+  SwimmingScript() : TapRace(kSwimmingRace) {}
 
   // Starts the countdown; its last step starts the race.
   void The321Sequence();

@@ -1,16 +1,16 @@
-#include "minigames/RaceScript.h"
+#include "minigames/TapRace.h"
 
 #include "minigames/Countdown321.h"
 
-void RaceScript::Tap1() {
+void TapRace::Tap1() {
   tap(*tap1, *tap2);
 }
 
-void RaceScript::Tap2() {
+void TapRace::Tap2() {
   tap(*tap2, *tap1);
 }
 
-void RaceScript::tap(engine::SceneObject& hide, engine::SceneObject& show) {
+void TapRace::tap(engine::SceneObject& hide, engine::SceneObject& show) {
   // Cancels the burst in progress (and a countdown still running), so each tap
   // restarts the burst's time from now.
   stopAllSequences();
@@ -19,11 +19,11 @@ void RaceScript::tap(engine::SceneObject& hide, engine::SceneObject& show) {
   startSequence(AnimationSequence());
 }
 
-engine::Sequence RaceScript::Sequence321() {
+engine::Sequence TapRace::Sequence321() {
   return RunCountdown321(&manualActivation, [this] { StartRace(); });
 }
 
-engine::Sequence RaceScript::AnimationSequence() {
+engine::Sequence TapRace::AnimationSequence() {
   const RaceConstants& c = constants_;
   player->speed = playerBurstSpeed;
   playerAnim->SetAction(c.burstBeginState);
@@ -34,17 +34,17 @@ engine::Sequence RaceScript::AnimationSequence() {
   player->speed = playerBaseSpeed;
 }
 
-void RaceScript::setRaceSpeeds() {
+void TapRace::setRaceSpeeds() {
   player->speed = playerBaseSpeed;
   ai1->speed = ai1Speed;
   ai2->speed = ai2Speed;
 }
 
-void RaceScript::restartRaceCamera() {
+void TapRace::restartRaceCamera() {
   raceCamTween->restartAllById("racecamtween");
 }
 
-void RaceScript::stopRacers() {
+void TapRace::stopRacers() {
   player->speed = 0.0f;
   ai1->speed = 0.0f;
   ai2->speed = 0.0f;

@@ -32,10 +32,11 @@ inline constexpr RaceConstants kRunningRace{
 inline constexpr RaceConstants kSwimmingRace{
     0.7f, 1.5f, 3.0f, 0.85f, 0.9f, "SwimFast", "SwimFast", "SwimFast", "SwimFast", "SwimEnd"};
 
-// What the running and swimming races share: the countdown, the alternating
-// tap buttons and the burst of speed they give the player. The racers ride
-// path carts; the race only sets their speeds and animation actions.
-class RaceScript : public engine::Component {
+// A race won by tapping, as the running and swimming races are: the
+// countdown, the alternating tap buttons and the burst of speed they give the
+// player. The racers ride path carts; the race only sets their speeds and
+// animation actions.
+class TapRace : public engine::Component {
  public:
   std::vector<engine::Ref<engine::SceneObject>> manualActivation;
   engine::Ref<engine::Tween> raceCamTween;
@@ -67,7 +68,7 @@ class RaceScript : public engine::Component {
   static void describeFields(engine::TypeBuilder<T>& t, Between&& between);
 
  protected:
-  explicit RaceScript(const RaceConstants& constants)
+  explicit TapRace(const RaceConstants& constants)
       : playerBaseSpeed(constants.playerBaseSpeed),
         playerBurstSpeed(constants.playerBurstSpeed),
         burstLength(constants.burstLength),
@@ -93,13 +94,13 @@ class RaceScript : public engine::Component {
 
 // A shared field seen as a field of the race type T.
 template <class T, class F>
-F T::*raceMember(F RaceScript::*member) {
+F T::*raceMember(F TapRace::*member) {
   return member;
 }
 
 template <class T, class Between>
-void RaceScript::describeFields(engine::TypeBuilder<T>& t, Between&& between) {
-  using R = RaceScript;
+void TapRace::describeFields(engine::TypeBuilder<T>& t, Between&& between) {
+  using R = TapRace;
   using engine::Need;
   t.field("manualActivation", raceMember<T>(&R::manualActivation))
       .field("raceCamTween", raceMember<T>(&R::raceCamTween), Need::Required)
