@@ -30,6 +30,10 @@ class SceneSingleton : public Component {
     return &created;
   }
 
+  // The live instance if one is stored, without finding or making one: for
+  // code that asks whether the manager is there at all.
+  static T* StoredInstance() { return instance_.get(); }
+
   void awake() final {
     T* self = static_cast<T*>(this);
     if (T* current = instance_.get(); current && current != self) {
