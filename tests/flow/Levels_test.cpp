@@ -8,8 +8,6 @@
 #include <glm/gtx/string_cast.hpp>
 #include <glm/gtx/vector_angle.hpp>
 
-#include "flow/LevelManager.h"
-#include "minigames/LapCounter.h"
 #include "engine/animation/Animator.h"
 #include "engine/ik/FullBodyIK.h"
 #include "engine/input/Pointer.h"
@@ -19,6 +17,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
+#include "flow/LevelManager.h"
+#include "minigames/LapCounter.h"
 #include "player/motion/LerpThisTransform.h"
 #include "player/motion/RagDoll.h"
 #include "story/DialogueManager.h"
@@ -586,8 +586,12 @@ TEST(Levels, Level9PastTheDoormanToTheCupAndTheFinale) {
   ASSERT_TRUE(p.goTo({27.3, 0, -54}, [&] { return !p.active("Levels/Level9/Terrace/LenaZone"); }));
   ASSERT_TRUE(continueLines());
   ASSERT_TRUE(p.goTo({30, 0, -56}, [&] { return !p.active("HUD/PlayerControls/MoveJoystick"); }));
-  ASSERT_TRUE(p.waitFor([&] { return p.active("Levels/Level9/Terrace/Booth/BoothZone"); }, 4.5));
-  EXPECT_TRUE(p.active("Levels/Level9/Terrace/CupCam"));
+  // The song ends on the cup's shot; Dorian's marker (his talk has a shot of
+  // its own) only once it is over.
+  ASSERT_TRUE(p.waitFor([&] { return p.active("Levels/Level9/Terrace/CupCam"); }, 4.5));
+  EXPECT_FALSE(p.active("Levels/Level9/Terrace/Booth/BoothZone"));
+  ASSERT_TRUE(p.waitFor([&] { return p.active("Levels/Level9/Terrace/Booth/BoothZone"); }, 2.5));
+  EXPECT_FALSE(p.active("Levels/Level9/Terrace/CupCam"));
   ASSERT_TRUE(
       p.goTo({30, 0, -58.2}, [&] { return !p.active("Levels/Level9/Terrace/Booth/BoothZone"); }));
   ASSERT_TRUE(continueLines());

@@ -10,9 +10,12 @@ UIRect UIElement::rectIn(const UIRect& parent) const {
   const glm::vec2 lo = origin + span * anchorMin;
   const glm::vec2 hi = origin + span * anchorMax;
   const glm::vec2 extent = (hi - lo) + size;
-  // The pivot sits at the anchor point (between spread anchors) plus offset.
+  // The pivot sits at the anchor point (between spread anchors) plus offset,
+  // moved by the object's own position: a tween on it slides the element
+  // (the ending's credits roll so).
   const glm::vec2 anchorPoint = lo + (hi - lo) * pivot;
-  const glm::vec2 corner = anchorPoint + offset - extent * pivot;
+  const glm::vec2 moved{object().localPosition()};
+  const glm::vec2 corner = anchorPoint + offset + moved - extent * pivot;
   return {corner.x, corner.y, extent.x, extent.y};
 }
 

@@ -85,7 +85,9 @@ TEST(UIElement, LaysOutAgainstTheReferenceScreenAndItsParent) {
       {"name": "Bar", "components": [{"type": "UIElement", "anchorMin": [0, 1], "anchorMax": [1, 1],
         "pivot": [0.5, 1], "size": [-40, 80]}]}
     ]},
-    {"name": "Centered", "components": [{"type": "UIElement", "offset": [0, 100], "size": [300, 60]}]}
+    {"name": "Centered", "components": [{"type": "UIElement", "offset": [0, 100], "size": [300, 60]}]},
+    {"name": "Rolled", "position": [50, -800, 0], "components": [
+      {"type": "UIElement", "offset": [0, 100], "size": [300, 60]}]}
   ]})");
   auto rect = [&](const char* path) { return e.component<UIElement>(path).screenRect(); };
   auto expect = [](engine::UIRect r, float x, float y, float w, float h) {
@@ -98,6 +100,11 @@ TEST(UIElement, LaysOutAgainstTheReferenceScreenAndItsParent) {
   expect(rect("Full/Corner"), 1920 - 20 - 200, 20, 200, 100);
   expect(rect("Full/Bar"), 20, 1000, 1880, 80);
   expect(rect("Centered"), 960 - 150, 540 + 100 - 30, 300, 60);
+  // The object's position moves the element on from its offset, and moving
+  // the object (as a tween does) moves it again.
+  expect(rect("Rolled"), 960 - 150 + 50, 540 + 100 - 800 - 30, 300, 60);
+  e.find("Rolled").setLocalPosition({0, -230, 0});
+  expect(rect("Rolled"), 960 - 150, 540 + 100 - 230 - 30, 300, 60);
   EXPECT_TRUE(rect("Full/Corner").contains({1800, 50}));
   EXPECT_FALSE(rect("Full/Corner").contains({10, 50}));
 }
