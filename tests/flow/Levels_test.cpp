@@ -515,37 +515,63 @@ void upToTheLine(Play& p) {
 
 struct ArcheryCase {
   const char* name;
-  double aimFor;  // seconds after the aim (re)starts
+  double aimFor;      // seconds after the aim (re)starts, round one
+  double windAimFor;  // the same in the wind round; < 0: round one is lost
   const char* hitText;
   const char* missText;
   bool wins;
 };
 
+// Three shots of one round at `aimFor` after each (re)start of its aim; the
+// round's start was pressed `sinceStart` seconds ago. The rivals shoot in
+// turn after each of Sam's arrows, with `arrows` flying, while the button
+// is away.
+void shootRound(Play& p, const char* button, double aimFor, double sinceStart, const char* kitArrow,
+                const char* inesArrow) {
+  for (int shot = 0; shot < 3; ++shot) {
+    // Each press runs a frame; a shot restarts the aim 3.5 s after its press.
+    p.e.run(aimFor - 1.0 / 60 - (shot == 0 ? sinceStart : 0.0));
+    ASSERT_TRUE(p.press(button)) << button << " " << shot;
+    p.e.run(0.1);
+    EXPECT_EQ(samsAction(p), "Idle");
+    EXPECT_FALSE(p.active(button));
+    EXPECT_TRUE(p.active("Levels/Level8/GameUI/Waiting"));
+    if (shot < 2) {
+      p.e.run(3.4 - 1.0 / 60);
+      EXPECT_TRUE(p.active(kitArrow));
+      EXPECT_TRUE(p.active(inesArrow));
+      EXPECT_EQ(samsAction(p), "ArcheryAim");
+    }
+  }
+}
+
 class Level8Final : public ::testing::TestWithParam<ArcheryCase> {};
 
-TEST_P(Level8Final, ThreeShotsOnTheBullWinThreeOffItLose) {
+TEST_P(Level8Final, TwoRoundsOfThreeBullsWinThreeOffTheBullInEitherLose) {
   const ArcheryCase& c = GetParam();
   Play p(8);
   upToTheLine(p);
   if (HasFatalFailure()) return;
-  for (int shot = 0; shot < 3; ++shot) {
-    // Each press runs a frame; a shot restarts the aim 3.5 s after its press.
-    p.e.run(c.aimFor - 1.0 / 60 - (shot == 0 ? 0.3 : 0.0));
-    ASSERT_TRUE(p.press("Levels/Level8/GameUI/Shoot")) << shot;
-    // Sam looses; the rivals take their turns while the button is away.
-    p.e.run(0.1);
-    EXPECT_EQ(samsAction(p), "Idle");
+  shootRound(p, "Levels/Level8/GameUI/Shoot", c.aimFor, 0.3, "Levels/Level8/Range/KitArrow",
+             "Levels/Level8/Range/InesArrow");
+  if (HasFatalFailure()) return;
+  if (c.windAimFor >= 0) {
+    // The tie is told at the line; then the wind round, its counts from 0.
+    ASSERT_TRUE(p.waitFor([&] { return p.says("Ines: Three bulls each"); }, 4.5));
+    EXPECT_FALSE(p.active("Levels/Level8/GameUI"));
+    ASSERT_TRUE(p.continueDialogue(2));
+    ASSERT_TRUE(p.waitFor([&] { return p.active("Levels/Level8/GameUI/WindPanel"); }, 1.0));
+    EXPECT_EQ(p.e.component<engine::Text>("Levels/Level8/GameUI/Hits").text, "Hit: 0/3");
     EXPECT_FALSE(p.active("Levels/Level8/GameUI/Shoot"));
-    EXPECT_TRUE(p.active("Levels/Level8/GameUI/Waiting"));
-    if (shot < 2) {
-      p.e.run(3.4 - 1.0 / 60);
-      EXPECT_TRUE(p.active("Levels/Level8/Range/KitArrow"));
-      EXPECT_TRUE(p.active("Levels/Level8/Range/InesArrow"));
-      EXPECT_EQ(samsAction(p), "ArcheryAim");
-    }
+    EXPECT_FALSE(p.active("Levels/Level8/Arc"));
+    p.e.run(0.2);
+    ASSERT_TRUE(p.press("Levels/Level8/GameUI/WindPanel/Start"));
+    shootRound(p, "Levels/Level8/GameUI/WindShoot", c.windAimFor, 0.0,
+               "Levels/Level8/Range/KitWindArrow", "Levels/Level8/Range/InesWindArrow");
+    if (HasFatalFailure()) return;
   }
   if (c.wins) {
-    ASSERT_TRUE(p.waitFor([&] { return p.says("Ines:"); }, 3.0));
+    ASSERT_TRUE(p.waitFor([&] { return p.says("Ines: Three bulls in the wind"); }, 3.0));
     EXPECT_FALSE(p.completed());
     ASSERT_TRUE(p.continueDialogue(2));
   }
@@ -556,10 +582,14 @@ TEST_P(Level8Final, ThreeShotsOnTheBullWinThreeOffItLose) {
   EXPECT_TRUE(p.reported(c.wins ? "Level_completed_mode_1_8" : "Level_failed_mode_1_8"));
 }
 
+// Round one's timing is too slow for the wind round: a shot half a second
+// after its start is far off the faster aim's bull.
 INSTANTIATE_TEST_SUITE_P(
     Levels, Level8Final,
-    ::testing::Values(ArcheryCase{"OnTheBull", 0.5, "Hit: 3/3", "Miss: 0/3", true},
-                      ArcheryCase{"AtOnce", 0.05, "Hit: 0/3", "Miss: 3/3", false}),
+    ::testing::Values(ArcheryCase{"OnTheBull", 0.5, 0.3, "Hit: 3/3", "Miss: 0/3", true},
+                      ArcheryCase{"AtOnce", 0.05, -1, "Hit: 0/3", "Miss: 3/3", false},
+                      ArcheryCase{"RoundOneTimingInTheWind", 0.5, 0.5, "Hit: 0/3", "Miss: 3/3",
+                                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The finale: the door, the terrace, the dance, the cup into Sam's hand and
