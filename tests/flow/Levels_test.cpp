@@ -396,7 +396,9 @@ TEST(Levels, Level6IsLostWithoutStrokes) {
 
 // The chase: the clock shows on the HUD once the cutscene is over, Nino's
 // marker leads to the phone, the runner trips in slow motion at the crate,
-// and catching him stops the clock before his three lines end the level.
+// and catching him stops the clock before his four lines. Then the search,
+// one place leading to the next (the crate, the cab, the back of the van),
+// and Sam's call to the station ends the level.
 TEST(Levels, Level7CatchTheRunnerBeforeTheClockRunsOut) {
   Play p(7);
   EXPECT_TRUE(p.active("Levels/Level7/Cutscene"));
@@ -406,7 +408,12 @@ TEST(Levels, Level7CatchTheRunnerBeforeTheClockRunsOut) {
   EXPECT_TRUE(clock.running());
   EXPECT_EQ(p.e.component<engine::Text>("Levels/Level7/ClockUI").text, "Time left: <b>0:40</b>");
 
-  ASSERT_TRUE(p.goTo({-6.5, 0, 9}, [&] { return p.active("Levels/Level7/Park/Phone"); }));
+  ASSERT_TRUE(p.goTo({-8, 0, 11}, [&] { return p.active("Levels/Level7/Park/Phone"); }));
+  // Down the alley after him, north of the parked car.
+  p.goTo(
+      {-8, 0, 2.5}, [] { return false; }, 2.0);
+  p.goTo(
+      {-17.5, 0, 2}, [] { return false; }, 2.5);
   ASSERT_TRUE(
       p.goTo({-19.5, 0, -6.2}, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
   ASSERT_TRUE(p.pressAction());
@@ -428,16 +435,35 @@ TEST(Levels, Level7CatchTheRunnerBeforeTheClockRunsOut) {
     p.e.run(0.8);
     ASSERT_TRUE(p.press("Levels/Level7/DialogueManager/Panel/Continue")) << line;
   }
-  // The back of his van: the doors open on the delivery note, and Sam's two
-  // lines end the level.
+  // The search: the back of the van stays shut until the crate and the cab
+  // have been seen to.
+  const auto searchAt = [&](glm::vec3 at, const char* line, int lines) {
+    EXPECT_TRUE(p.goTo(at, [&] { return p.active("HUD/PlayerControls/ActionButton"); })) << line;
+    EXPECT_TRUE(p.pressAction()) << line;
+    EXPECT_TRUE(p.waitFor([&] { return p.says(line); }, 1.0)) << line;
+    EXPECT_TRUE(p.continueDialogue(lines)) << line;
+  };
+  p.goTo(
+      {-15.8, 0, -28.5}, [] { return false; }, 1.0);
+  EXPECT_FALSE(p.active("Levels/Level7/BackZone"));
+  searchAt({-15.9, 0, -32.6}, "Sam: Nothing but straw", 1);
+  EXPECT_FALSE(p.active("Levels/Level7/BackZone"));
+  p.e.run(0.6);
+  searchAt({-14.8, 0, -33.7}, "Sam: His keys", 2);
+  p.e.run(0.6);
   EXPECT_FALSE(p.completed());
+  // The back of his van: the doors open on the delivery note and Sam says
+  // what it means; then the call to Reyes ends the level.
   ASSERT_TRUE(
-      p.goTo({-21.2, 0, -35.2}, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
+      p.goTo({-21.2, 0, -33.8}, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
   ASSERT_TRUE(p.pressAction());
   EXPECT_TRUE(p.active("Levels/Level7/Van/OpenDoors/Note"));
   EXPECT_FALSE(p.active("Levels/Level7/Van/Doors"));
-  ASSERT_TRUE(p.waitFor([&] { return p.says("Sam:"); }, 1.0));
+  ASSERT_TRUE(p.waitFor([&] { return p.says("Sam: Empty"); }, 1.0));
   ASSERT_TRUE(p.continueDialogue(2));
+  EXPECT_FALSE(p.completed());
+  ASSERT_TRUE(p.waitFor([&] { return p.says("Sam: Reyes, it's Sam."); }, 2.0));
+  ASSERT_TRUE(p.continueDialogue(3));
   ASSERT_TRUE(p.waitFor([&] { return p.completed(); }, 1.0));
   EXPECT_TRUE(p.reported("Level_completed_mode_1_7"));
   p.e.run(45.0);
