@@ -197,8 +197,16 @@ void Director::afterStep() {
   poll(now);
   const auto* brain = engine_.findObjectOfType<engine::CameraBrain>();
   const bool settled = !brain || !brain->isBlending();
-  for (Pending& p : pending_)
-    if (settled || now + 1e-9 >= p.due) judgeNow(p);
+  const bool playing = inPlay();
+  for (Pending& p : pending_) {
+    // A sample of free play that ended before its shot settled (a cutscene
+    // or a panel took over) is no longer about play: what ended it is
+    // judged as a beat of its own.
+    if (p.beat.kind == BeatKind::Play && !playing)
+      p.due = -1;
+    else if (settled || now + 1e-9 >= p.due)
+      judgeNow(p);
+  }
   pending_.erase(
       std::remove_if(pending_.begin(), pending_.end(), [](const Pending& p) { return p.due < 0; }),
       pending_.end());

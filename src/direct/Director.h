@@ -25,7 +25,8 @@ struct JudgedBeat {
 // complete and fail panels (from the scene's state), and a sample a second of
 // free play. A beat is judged once the camera has settled on its shot (its
 // blend is over), at most `kSettle` seconds after it came, or at once when
-// the next beat of its kind replaces it.
+// the next beat of its kind replaces it; a sample of free play that ends
+// before its shot settles is dropped.
 class Director {
  public:
   static constexpr double kSettle = 2.5;

@@ -42,6 +42,19 @@ TEST(OrvDirect, AFaultyWalkthroughFailsWithItsFindingInTheReportToo) {
   EXPECT_EQ(f["aspects"].size(), 3u);
 }
 
+// A sample of free play waits for the camera's blend; when play ends first
+// (the controls fade out as a cutscene starts and Sam is put away), it is
+// not judged on the cutscene's state. While play goes on it still is.
+TEST(OrvDirect, APlaySampleIsJudgedOnPlayNotOnWhatEndedIt) {
+  const auto ended = direct("level0_yard_playends.txt");
+  EXPECT_EQ(ended.code, 0) << ended.out << ended.err;
+  EXPECT_EQ(ended.out.find("player off screen"), std::string::npos) << ended.out;
+  const auto playing = direct("level0_yard_playgoeson.txt");
+  EXPECT_EQ(playing.code, 1) << playing.out << playing.err;
+  EXPECT_NE(playing.out.find("level 0 1.0s play: player off screen"), std::string::npos)
+      << playing.out;
+}
+
 TEST(OrvDirect, AScriptWithoutAWalkthroughHeaderIsRefused) {
   testing_support::TempDir dir;
   const auto script = dir.path() / "plain.txt";
