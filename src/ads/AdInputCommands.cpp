@@ -15,6 +15,8 @@
 #include "engine/render/AdOverlay.h"
 #include "engine/services/SimulatedAdNetwork.h"
 
+namespace ORV {
+
 namespace {
 
 constexpr const char* kDefaultShowError = "The ad failed to show";
@@ -90,3 +92,5 @@ engine::InputScript::Action makeAd(const std::vector<std::string>& args, std::st
 }();
 
 }  // namespace
+
+}  // namespace ORV

@@ -8,11 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/services/ScreenSleep.h"
 
-ENGINE_COMPONENT(AdMobManager, "AdMobManager") {
-  t.field("rewardedID", &AdMobManager::rewardedID)
-      .field("isRewardedInterRequired", &AdMobManager::isRewardedInterRequired)
-      .field("rewardedInterstitialID", &AdMobManager::rewardedInterstitialID);
-}
+namespace ORV {
 
 namespace {
 
@@ -585,4 +581,13 @@ void AdMobManager::HandleAdDidDismiss(engine::RewardedInterstitialAd&) {
 void AdMobManager::HandlePaidEvent(engine::RewardedInterstitialAd&, const engine::AdValue&) {
   Access lock(*shared_);
   say("Rewarded interstitial ad has received a paid event.");
+}
+
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::AdMobManager, "AdMobManager") {
+  using namespace ORV;
+  t.field("rewardedID", &AdMobManager::rewardedID)
+      .field("isRewardedInterRequired", &AdMobManager::isRewardedInterRequired)
+      .field("rewardedInterstitialID", &AdMobManager::rewardedInterstitialID);
 }

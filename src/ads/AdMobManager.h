@@ -17,6 +17,8 @@ namespace engine {
 class Log;
 }
 
+namespace ORV {
+
 // Owns the game's connection to the ads service for the whole run: set-up
 // with consent, the rewarded and rewarded-interstitial ads, and the reward
 // hand-off. Game code goes through QRXAdsManager.
@@ -134,3 +136,5 @@ class AdMobManager : public engine::Component {
   std::shared_ptr<Shared> shared_;
   std::unique_ptr<RewardedTokens> rewardedTokens_;
 };
+
+}  // namespace ORV

@@ -5,14 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Reflection.h"
 
-ENGINE_COMPONENT(AdOffer, "AdOffer") {
-  t.field("OnReward", &AdOffer::OnReward)
-      .field("OnNotAvailable", &AdOffer::OnNotAvailable)
-      .field("OnAvailable", &AdOffer::OnAvailable)
-      .op("ShowRewardedAd", &AdOffer::ShowRewardedAd)
-      .op("ShowRewardedInterstitial", &AdOffer::ShowRewardedInterstitial)
-      .op("CheckRewardedInterstitial", &AdOffer::CheckRewardedInterstitial);
-}
+namespace ORV {
 
 void AdOffer::ShowRewardedAd() {
   // The reward is paid in a later frame: the offer may be gone by then.
@@ -37,4 +30,16 @@ void AdOffer::CheckRewardedInterstitial() {
     OnAvailable.invoke();
   else
     OnNotAvailable.invoke();
+}
+
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::AdOffer, "AdOffer") {
+  using namespace ORV;
+  t.field("OnReward", &AdOffer::OnReward)
+      .field("OnNotAvailable", &AdOffer::OnNotAvailable)
+      .field("OnAvailable", &AdOffer::OnAvailable)
+      .op("ShowRewardedAd", &AdOffer::ShowRewardedAd)
+      .op("ShowRewardedInterstitial", &AdOffer::ShowRewardedInterstitial)
+      .op("CheckRewardedInterstitial", &AdOffer::CheckRewardedInterstitial);
 }

@@ -3,6 +3,8 @@
 #include "engine/Component.h"
 #include "engine/SceneEvent.h"
 
+namespace ORV {
+
 class RewardedInterstitialHandler;
 
 // The ads facade for scene data and input scripts: show a rewarded ad, show a
@@ -18,3 +20,5 @@ class AdOffer : public engine::Component {
   // OnAvailable or OnNotAvailable, at once.
   void CheckRewardedInterstitial();
 };
+
+}  // namespace ORV

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+namespace ORV {
+
 // Whoever shows a rewarded interstitial hears its outcome through this: for
 // each showing that ends in a dismissal, exactly one of the two, once, from
 // the ad manager's frame update. A showing that fails to present calls
@@ -41,3 +43,5 @@ class RewardedInterstitialHandlerRef {
   IRewardedInterstitialHandler* handler_ = nullptr;
   std::shared_ptr<bool> alive_;
 };
+
+}  // namespace ORV

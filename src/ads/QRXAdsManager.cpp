@@ -5,6 +5,8 @@
 #include "ads/AdMobManager.h"
 #include "engine/Engine.h"
 
+namespace ORV {
+
 namespace {
 
 // The design wants an ad manager in the first scene; a run without one still
@@ -52,3 +54,5 @@ void QRXAdsManager::ShowRewardedInterstitial(IRewardedInterstitialHandler* _dele
   log("RewardedInterstitialAd Called");
   if (AdMobManager* m = manager()) m->ShowRewardedInterstitialAd(_delegate);
 }
+
+}  // namespace ORV

@@ -5,6 +5,8 @@
 
 #include "ads/IRewardedInterstitialHandler.h"
 
+namespace ORV {
+
 // The one entry point through which game code uses ads. Every operation logs
 // and forwards to the ad manager; without one in the loaded scenes, each
 // logs that and takes its not-available path.
@@ -33,3 +35,5 @@ class QRXAdsManager {
  private:
   static constexpr std::string_view TAG = "QRX Plugin::";
 };
+
+}  // namespace ORV

@@ -4,12 +4,17 @@
 #include "engine/Engine.h"
 #include "engine/Reflection.h"
 
-ENGINE_COMPONENT(RewardedInterstitialHandler, "RewardedInterstitialHandler") {
-  t.field("OnRewardGranted", &RewardedInterstitialHandler::OnRewardGranted)
-      .field("OnDismissedBeforeGrant", &RewardedInterstitialHandler::OnDismissedBeforeGrant)
-      .op("Show", &RewardedInterstitialHandler::Show);
-}
+namespace ORV {
 
 void RewardedInterstitialHandler::Show() {
   QRXAdsManager::ShowRewardedInterstitial(this);
+}
+
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::RewardedInterstitialHandler, "RewardedInterstitialHandler") {
+  using namespace ORV;
+  t.field("OnRewardGranted", &RewardedInterstitialHandler::OnRewardGranted)
+      .field("OnDismissedBeforeGrant", &RewardedInterstitialHandler::OnDismissedBeforeGrant)
+      .op("Show", &RewardedInterstitialHandler::Show);
 }

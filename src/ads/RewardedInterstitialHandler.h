@@ -4,6 +4,8 @@
 #include "engine/Component.h"
 #include "engine/SceneEvent.h"
 
+namespace ORV {
+
 // A rewarded interstitial's outcome as scene events: scene data wires what
 // the reward gives, and what a dismissal without it does.
 class RewardedInterstitialHandler : public engine::Component, public IRewardedInterstitialHandler {
@@ -18,3 +20,5 @@ class RewardedInterstitialHandler : public engine::Component, public IRewardedIn
   void onRewardGranted() override { OnRewardGranted.invoke(); }
   void onRewardAdDismissedBeforeGrant() override { OnDismissedBeforeGrant.invoke(); }
 };
+
+}  // namespace ORV

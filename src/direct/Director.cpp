@@ -15,6 +15,15 @@
 #include "story/DialogueTrigger.h"
 #include "story/TimelineEvents.h"
 
+using ORV::ChangePoseTask;
+using ORV::CinematicFocus;
+using ORV::DialogueClass;
+using ORV::DialogueManager;
+using ORV::DialogueTrigger;
+using ORV::TapRace;
+using ORV::The321Sequence;
+using ORV::ThrowGame;
+
 namespace direct {
 
 namespace {

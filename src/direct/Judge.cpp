@@ -23,6 +23,8 @@
 #include "story/DialogueManager.h"
 #include "story/TimelineEvents.h"
 
+using ORV::DialogueManager;
+
 namespace direct {
 
 namespace {

@@ -3,11 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Reflection.h"
 
-ENGINE_COMPONENT(FbAnalytics, "FbAnalytics") {
-  t.state("dependencyStatus", &FbAnalytics::dependencyStatus)
-      .state("sdkInitialized", &FbAnalytics::sdkInitialized);
-  t.op("LogEvent", &FbAnalytics::LogEvent).op("InitializeSdk", &FbAnalytics::InitializeSdk);
-}
+namespace ORV {
 
 void FbAnalytics::awake() {
   if (FbAnalytics* live = Instance.get(); live && live != this) {
@@ -46,4 +42,13 @@ void FbAnalytics::LogEvent(std::string info) {
 
 void FbAnalytics::Send(const std::string& info) {
   if (FbAnalytics* logger = Instance.get()) logger->LogEvent(info);
+}
+
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::FbAnalytics, "FbAnalytics") {
+  using namespace ORV;
+  t.state("dependencyStatus", &FbAnalytics::dependencyStatus)
+      .state("sdkInitialized", &FbAnalytics::sdkInitialized);
+  t.op("LogEvent", &FbAnalytics::LogEvent).op("InitializeSdk", &FbAnalytics::InitializeSdk);
 }

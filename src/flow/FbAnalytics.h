@@ -18,6 +18,8 @@ struct engine::EnumNames<engine::DependencyStatus> {
   };
 };
 
+namespace ORV {
+
 // The app-wide analytics logger. The first one created lives for the whole
 // run (its object survives scene loads); later copies remove their object.
 class FbAnalytics : public engine::Component {
@@ -42,3 +44,5 @@ class FbAnalytics : public engine::Component {
  private:
   void dependenciesChecked(engine::DependencyStatus status);
 };
+
+}  // namespace ORV

@@ -2,7 +2,8 @@
 
 #include "engine/Reflection.h"
 
-ENGINE_COMPONENT(Level, "Level") {
+ENGINE_COMPONENT(ORV::Level, "Level") {
+  using namespace ORV;
   t.field("position", &Level::position, engine::Need::Required)
       .field("outfit", &Level::outfit)
       .field("OnInit", &Level::OnInit)

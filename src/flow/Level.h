@@ -6,6 +6,8 @@
 #include "engine/Ref.h"
 #include "engine/SceneEvent.h"
 
+namespace ORV {
+
 // The root of one level: where the player starts, what they wear and the
 // level's own start and end events. The level manager drives it.
 class Level : public engine::Component {
@@ -17,3 +19,5 @@ class Level : public engine::Component {
   engine::SceneEvent OnLevelComplete;
   engine::SceneEvent OnLevelFail;
 };
+
+}  // namespace ORV

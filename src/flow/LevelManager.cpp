@@ -10,20 +10,10 @@
 #include "engine/Engine.h"
 #include "player/GameManager.h"
 
+namespace ORV {
+
 void LevelClass::fields(engine::RecordFields<LevelClass>& f) {
   f.field("level", &LevelClass::level, engine::Need::Required).field("index", &LevelClass::index);
-}
-
-ENGINE_COMPONENT(LevelManager, "LevelManager") {
-  t.field("levels", &LevelManager::levels)
-      .state("player", &LevelManager::player)
-      .state("selectedLevel", &LevelManager::selectedLevel);
-  t.op("Init", &LevelManager::Init)
-      .op("LoadSelectedLevel", &LevelManager::LoadSelectedLevel)
-      .op("AlignPlayer", &LevelManager::AlignPlayer)
-      .op("_LevelComplete", &LevelManager::_LevelComplete)
-      .op("_LevelFail", &LevelManager::_LevelFail)
-      .op("EndPlay", &LevelManager::EndPlay);
 }
 
 namespace {
@@ -133,4 +123,19 @@ Level* LevelManager::levelAt(int32_t position, const char* event) {
     return nullptr;
   }
   return &*levels[position].level;
+}
+
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::LevelManager, "LevelManager") {
+  using namespace ORV;
+  t.field("levels", &LevelManager::levels)
+      .state("player", &LevelManager::player)
+      .state("selectedLevel", &LevelManager::selectedLevel);
+  t.op("Init", &LevelManager::Init)
+      .op("LoadSelectedLevel", &LevelManager::LoadSelectedLevel)
+      .op("AlignPlayer", &LevelManager::AlignPlayer)
+      .op("_LevelComplete", &LevelManager::_LevelComplete)
+      .op("_LevelFail", &LevelManager::_LevelFail)
+      .op("EndPlay", &LevelManager::EndPlay);
 }

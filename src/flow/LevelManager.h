@@ -8,6 +8,8 @@
 #include "engine/Reflection.h"
 #include "engine/Singleton.h"
 
+namespace ORV {
+
 // One entry of the level list: the level that answers to level number `index`.
 struct LevelClass {
   engine::Ref<Level> level;
@@ -51,3 +53,5 @@ class LevelManager : public engine::SceneSingleton<LevelManager> {
   engine::Ref<engine::SceneObject> player;
   int32_t selectedLevel = 0;
 };
+
+}  // namespace ORV

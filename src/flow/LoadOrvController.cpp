@@ -7,14 +7,7 @@
 #include "engine/Reflection.h"
 #include "engine/audio/AudioSource.h"
 
-ENGINE_COMPONENT(LoadOrvController, "LoadOrvController") {
-  t.field("Enviornment", &LoadOrvController::Enviornment, engine::Need::Required)
-      .field("loading", &LoadOrvController::loading, engine::Need::Required)
-      .field("Testing", &LoadOrvController::Testing);
-  t.op("LoadingState", &LoadOrvController::LoadingState)
-      .op("BGM", &LoadOrvController::BGM)
-      .op("_LoadScene", &LoadOrvController::_LoadScene);
-}
+namespace ORV {
 
 void LoadOrvController::awake() {
   startSequence(LoadControllerAsync());
@@ -66,4 +59,16 @@ void LoadOrvController::BGM() {
 void LoadOrvController::_LoadScene(std::string str) {
   loading->setActive(true);
   engine().loadScene(str, engine::LoadMode::Single);
+}
+
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::LoadOrvController, "LoadOrvController") {
+  using namespace ORV;
+  t.field("Enviornment", &LoadOrvController::Enviornment, engine::Need::Required)
+      .field("loading", &LoadOrvController::loading, engine::Need::Required)
+      .field("Testing", &LoadOrvController::Testing);
+  t.op("LoadingState", &LoadOrvController::LoadingState)
+      .op("BGM", &LoadOrvController::BGM)
+      .op("_LoadScene", &LoadOrvController::_LoadScene);
 }

@@ -6,6 +6,8 @@
 #include "engine/Ref.h"
 #include "engine/Sequence.h"
 
+namespace ORV {
+
 // The gameplay scene's bootstrap: brings in the player scene, shows the
 // loading overlay, then starts the stored level.
 class LoadOrvController : public engine::Component {
@@ -24,3 +26,5 @@ class LoadOrvController : public engine::Component {
  private:
   engine::Sequence LoadControllerAsync();
 };
+
+}  // namespace ORV

@@ -6,16 +6,12 @@
 #include "engine/Reflection.h"
 #include "engine/tween/Tween.h"
 
+namespace ORV {
+
 namespace {
 // Real seconds, so a paused game still clears its effects.
 constexpr double kEffectSeconds = 5.0;
 }  // namespace
-
-ENGINE_COMPONENT(ParticlesFX_Manager, "ParticlesFX_Manager") {
-  t.field("PFX", &ParticlesFX_Manager::PFX);
-  t.op("ShowPFX", &ParticlesFX_Manager::ShowPFX)
-      .op("DisableAllPFX", &ParticlesFX_Manager::DisableAllPFX);
-}
 
 void ParticlesFX_Manager::ShowPFX(int index) {
   if (index < 0 || static_cast<size_t>(index) >= PFX.size()) {
@@ -46,4 +42,13 @@ void ParticlesFX_Manager::DisableAllPFX() {
   // Empty entries are skipped: every later effect still goes off.
   for (auto& effect : PFX)
     if (effect) effect->setActive(false);
+}
+
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::ParticlesFX_Manager, "ParticlesFX_Manager") {
+  using namespace ORV;
+  t.field("PFX", &ParticlesFX_Manager::PFX);
+  t.op("ShowPFX", &ParticlesFX_Manager::ShowPFX)
+      .op("DisableAllPFX", &ParticlesFX_Manager::DisableAllPFX);
 }

@@ -5,6 +5,8 @@
 #include "engine/Ref.h"
 #include "engine/Singleton.h"
 
+namespace ORV {
+
 // Shows one of a fixed set of particle effects for a few seconds.
 class ParticlesFX_Manager : public engine::SceneSingleton<ParticlesFX_Manager> {
  public:
@@ -16,3 +18,5 @@ class ParticlesFX_Manager : public engine::SceneSingleton<ParticlesFX_Manager> {
 
   void start() override { DisableAllPFX(); }
 };
+
+}  // namespace ORV

@@ -2,6 +2,8 @@
 
 #include "player/GameManager.h"
 
+namespace ORV {
+
 void Archery::thrower(bool shooting) {
   const char* action = shooting ? rules().shotAction : rules().aimAction;
   if (player) player->SetAction(action);
@@ -11,7 +13,10 @@ void Archery::thrower(bool shooting) {
   }
 }
 
-ENGINE_COMPONENT(Archery, "Archery") {
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::Archery, "Archery") {
+  using namespace ORV;
   using engine::Need;
   t.field("player", &Archery::player)
       .field("playerArcher", &Archery::playerArcher)

@@ -3,6 +3,8 @@
 #include "minigames/ThrowGame.h"
 #include "player/ActionTrigger.h"
 
+namespace ORV {
+
 // Archery: the player's character aims, shoots an arrow along the arc, and
 // three hits win or three misses lose.
 class Archery : public ThrowGame {
@@ -27,3 +29,5 @@ class Archery : public ThrowGame {
  private:
   friend struct engine::Reflection<Archery>;
 };
+
+}  // namespace ORV

@@ -4,6 +4,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 
+namespace ORV {
+
 void BasketBall::thrower(bool shooting) {
   dorian->setBool(rules().throwParameter, shooting);
 }
@@ -24,7 +26,10 @@ void BasketBall::settleProjectile() {
     engine().reportError(this, "settle the ball", ball->path() + " has no BoxCollider");
 }
 
-ENGINE_COMPONENT(BasketBall, "BasketBall") {
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::BasketBall, "BasketBall") {
+  using namespace ORV;
   using engine::Need;
   t.field("dorian", &BasketBall::dorian, Need::Required)
       .field("shootBtn", throwMember<BasketBall>(&ThrowGame::shootBtn), Need::Required)

@@ -3,6 +3,8 @@
 #include "engine/animation/Animator.h"
 #include "minigames/ThrowGame.h"
 
+namespace ORV {
+
 // Basketball throws: the thrower's animator plays the throw, the ball flies
 // along the arc, and five baskets win or five misses lose. A scored or missed
 // ball drops out of the game under physics.
@@ -30,3 +32,5 @@ class BasketBall : public ThrowGame {
   friend struct engine::Reflection<BasketBall>;
   engine::Ref<engine::SceneObject> basketBallRef;
 };
+
+}  // namespace ORV

@@ -5,6 +5,8 @@
 #include "flow/InstanceManager.h"
 #include "player/GameManager.h"
 
+namespace ORV {
+
 namespace {
 
 enum class Poser { Player, Mira, Corin, Dorian };
@@ -101,7 +103,10 @@ void ChangePoseTask::TakePhoto() {
   takePhotoBtn->setActive(true);
 }
 
-ENGINE_COMPONENT(ChangePoseTask, "ChangePoseTask") {
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::ChangePoseTask, "ChangePoseTask") {
+  using namespace ORV;
   using engine::Need;
   t.state("num", &ChangePoseTask::num)
       .state("poseCount", &ChangePoseTask::poseCount)

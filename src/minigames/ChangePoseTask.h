@@ -8,6 +8,8 @@
 #include "engine/Reflection.h"
 #include "player/ActionTrigger.h"
 
+namespace ORV {
+
 // The group photo: four characters in turn (the player, Mira, Corin, Dorian)
 // take poses from one shared numbered series, each confirmation moves on to
 // the next with a hint, and the fourth brings up the take-photo button.
@@ -41,3 +43,5 @@ class ChangePoseTask : public engine::Component {
   int32_t num = 0;
   int32_t poseCount = 0;
 };
+
+}  // namespace ORV

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace ORV {
+
 engine::SceneObject& countdownEntry(const std::vector<engine::Ref<engine::SceneObject>>& entries,
                                     size_t i) {
   if (i >= entries.size())
@@ -26,3 +28,5 @@ engine::Sequence RunCountdown321(const std::vector<engine::Ref<engine::SceneObje
   entry(4).setActive(false);
   lastStep();
 }
+
+}  // namespace ORV

@@ -8,6 +8,8 @@
 #include "engine/SceneObject.h"
 #include "engine/Sequence.h"
 
+namespace ORV {
+
 // The three-two-one countdown shared by the stand-alone countdown and both
 // races. Entry 0 of `entries` shows for the whole five seconds, entries 1 to 4
 // one second each; `lastStep` runs once all five are hidden again. The list is
@@ -20,3 +22,5 @@ engine::Sequence RunCountdown321(const std::vector<engine::Ref<engine::SceneObje
 // error, reported like any required reference.
 engine::SceneObject& countdownEntry(const std::vector<engine::Ref<engine::SceneObject>>& entries,
                                     size_t i);
+
+}  // namespace ORV

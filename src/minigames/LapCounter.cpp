@@ -2,6 +2,8 @@
 
 #include "engine/Engine.h"
 
+namespace ORV {
+
 void LapCounter::show(const std::string& text) {
   if (counter) counter->setText(text);
   if (hudCounter) hudCounter->setText(text);
@@ -41,7 +43,10 @@ void LapCounter::RaceLose() {
   OnLose.invoke();
 }
 
-ENGINE_COMPONENT(LapCounter, "LapCounter") {
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::LapCounter, "LapCounter") {
+  using namespace ORV;
   t.field("counter", &LapCounter::counter)
       .field("hudCounter", &LapCounter::hudCounter)
       .state("LapIndex", &LapCounter::LapIndex)

@@ -9,6 +9,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/WorldText.h"
 
+namespace ORV {
+
 // Counts the lap completions of one racer and decides the race at the last
 // lap (the fifth unless scene data says otherwise): the player's last wins it,
 // an opponent's last loses it. The count lives as long as the component and
@@ -40,3 +42,5 @@ class LapCounter : public engine::Component {
 
   int32_t LapIndex = 0;
 };
+
+}  // namespace ORV

@@ -1,5 +1,7 @@
 #include "minigames/RacingScript.h"
 
+namespace ORV {
+
 void RacingScript::PreRunSequence() {
   startSequence(Sequence321());
 }
@@ -17,7 +19,10 @@ void RacingScript::RaceFinished() {
   stopRacers();
 }
 
-ENGINE_COMPONENT(RacingScript, "RacingScript") {
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::RacingScript, "RacingScript") {
+  using namespace ORV;
   TapRace::describeFields(t, [](auto&) {});
   t.op("PreRunSequence", &RacingScript::PreRunSequence)
       .op("StartRace", &RacingScript::StartRace)

@@ -2,6 +2,8 @@
 
 #include "minigames/TapRace.h"
 
+namespace ORV {
+
 // The running race: countdown, start, tap-to-sprint, finish.
 class RacingScript : public TapRace {
  public:
@@ -12,3 +14,5 @@ class RacingScript : public TapRace {
   // Stops the three racers; a burst still running ends by itself.
   void RaceFinished();
 };
+
+}  // namespace ORV

@@ -2,6 +2,8 @@
 
 #include "engine/animation/Animator.h"
 
+namespace ORV {
+
 namespace {
 
 // The component the player's character object must carry for the race.
@@ -39,7 +41,10 @@ void SwimmingScript::RaceFinished() {
   playerAnim->SetAction(constants().finishState);
 }
 
-ENGINE_COMPONENT(SwimmingScript, "SwimmingScript") {
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::SwimmingScript, "SwimmingScript") {
+  using namespace ORV;
   TapRace::describeFields(t, [](engine::TypeBuilder<SwimmingScript>& b) {
     b.field("Cam321", &SwimmingScript::Cam321, engine::Need::Required);
   });

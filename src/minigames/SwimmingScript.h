@@ -2,6 +2,8 @@
 
 #include "minigames/TapRace.h"
 
+namespace ORV {
+
 // The swimming race: the running race's steps with its own speeds and
 // animations, a countdown camera to put away and the swimmers' height set.
 class SwimmingScript : public TapRace {
@@ -20,3 +22,5 @@ class SwimmingScript : public TapRace {
   void StartRace() override;
   void SetSwimHeight();
 };
+
+}  // namespace ORV

@@ -2,6 +2,8 @@
 
 #include "minigames/Countdown321.h"
 
+namespace ORV {
+
 void TapRace::Tap1() {
   tap(*tap1, *tap2);
 }
@@ -49,3 +51,5 @@ void TapRace::stopRacers() {
   ai1->speed = 0.0f;
   ai2->speed = 0.0f;
 }
+
+}  // namespace ORV

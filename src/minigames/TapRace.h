@@ -8,6 +8,8 @@
 #include "engine/tween/Tween.h"
 #include "player/ActionTrigger.h"
 
+namespace ORV {
+
 // The tuning of one kind of race. Speeds are path-cart speeds, times seconds
 // of scaled game time. The numbers are the defaults of the race's fields; the
 // animation states are the characters' own. An empty finish state leaves the
@@ -128,3 +130,5 @@ void TapRace::describeFields(engine::TypeBuilder<T>& t, Between&& between) {
   t.op("Tap1", static_cast<void (T::*)()>(&R::Tap1))
       .op("Tap2", static_cast<void (T::*)()>(&R::Tap2));
 }
+
+}  // namespace ORV

@@ -2,6 +2,8 @@
 
 #include "minigames/Countdown321.h"
 
+namespace ORV {
+
 void The321Sequence::BeginSequence() {
   startSequence(Sequence321());
 }
@@ -10,7 +12,10 @@ engine::Sequence The321Sequence::Sequence321() {
   return RunCountdown321(&manualActivation, [this] { OnStart.invoke(); });
 }
 
-ENGINE_COMPONENT(The321Sequence, "The321Sequence") {
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::The321Sequence, "The321Sequence") {
+  using namespace ORV;
   t.field("manualActivation", &The321Sequence::manualActivation)
       .field("OnStart", &The321Sequence::OnStart);
   t.op("BeginSequence", &The321Sequence::BeginSequence);

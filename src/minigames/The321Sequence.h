@@ -6,6 +6,8 @@
 #include "engine/Reflection.h"
 #include "engine/SceneEvent.h"
 
+namespace ORV {
+
 // A stand-alone three-two-one countdown that invokes `OnStart` when it ends.
 class The321Sequence : public engine::Component {
  public:
@@ -18,3 +20,5 @@ class The321Sequence : public engine::Component {
  private:
   engine::Sequence Sequence321();
 };
+
+}  // namespace ORV

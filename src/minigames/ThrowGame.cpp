@@ -4,6 +4,8 @@
 
 #include "engine/Engine.h"
 
+namespace ORV {
+
 engine::Sequence ThrowGame::ArrowRelease() {
   const ThrowGameRules& r = rules_;
   pointerTween->pauseAllById(r.aimTweenId);
@@ -38,3 +40,5 @@ void ThrowGame::Miss() {
   engine().log().info("score: " + missText->text);
   if (misscounter >= loseAt) OnLose.invoke();
 }
+
+}  // namespace ORV

@@ -10,6 +10,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
+namespace ORV {
+
 // How the aim-and-throw games differ. The hit text is `hitLabel` + count +
 // "/" + `winAt`, the miss text `missLabel` + count + "/" + `loseAt`. The
 // shot's length and the limits are the defaults of the game's fields.
@@ -100,3 +102,5 @@ void describeThrowTuning(engine::TypeBuilder<T>& t) {
       .field("loseAt", throwMember<T>(&ThrowGame::loseAt))
       .range(1, 1000);
 }
+
+}  // namespace ORV

@@ -2,19 +2,7 @@
 
 #include "player/GameManager.h"
 
-ENGINE_COMPONENT(ActionTrigger, "ActionTrigger") {
-  t.field("animState", &ActionTrigger::animState);
-  t.op("SetAction", static_cast<void (ActionTrigger::*)()>(&ActionTrigger::SetAction))
-      .op("SetAction",
-          static_cast<void (ActionTrigger::*)(std::string)>(&ActionTrigger::SetAction));
-}
-
-ENGINE_COMPONENT(ActionTriggerAI, "ActionTriggerAI") {
-  t.field("action", &ActionTriggerAI::action);
-  t.op("SetAction", static_cast<void (ActionTriggerAI::*)()>(&ActionTriggerAI::SetAction))
-      .op("SetAction",
-          static_cast<void (ActionTriggerAI::*)(std::string)>(&ActionTriggerAI::SetAction));
-}
+namespace ORV {
 
 void PlayAnimationAction(engine::Animator& animator, int32_t layer, const std::string& state) {
   animator.crossFade(state, layer, 0.2f);
@@ -46,4 +34,22 @@ void ActionTriggerAI::SetAction() {
 
 void ActionTriggerAI::SetAction(std::string state) {
   PlayAnimationAction(*animatorAI, actionLayer, state);
+}
+
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::ActionTrigger, "ActionTrigger") {
+  using namespace ORV;
+  t.field("animState", &ActionTrigger::animState);
+  t.op("SetAction", static_cast<void (ActionTrigger::*)()>(&ActionTrigger::SetAction))
+      .op("SetAction",
+          static_cast<void (ActionTrigger::*)(std::string)>(&ActionTrigger::SetAction));
+}
+
+ENGINE_COMPONENT(ORV::ActionTriggerAI, "ActionTriggerAI") {
+  using namespace ORV;
+  t.field("action", &ActionTriggerAI::action);
+  t.op("SetAction", static_cast<void (ActionTriggerAI::*)()>(&ActionTriggerAI::SetAction))
+      .op("SetAction",
+          static_cast<void (ActionTriggerAI::*)(std::string)>(&ActionTriggerAI::SetAction));
 }

@@ -6,6 +6,8 @@
 #include "engine/Reflection.h"
 #include "engine/animation/Animator.h"
 
+namespace ORV {
+
 // Cross-fades a character's animator into a named state on its "Action" layer.
 void PlayAnimationAction(engine::Animator& animator, int32_t layer, const std::string& state);
 
@@ -49,3 +51,5 @@ class ActionTriggerAI : public engine::Component {
   engine::Ref<engine::Animator> animatorAI;
   int32_t actionLayer = -1;
 };
+
+}  // namespace ORV

@@ -3,9 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/audio/AudioSource.h"
 
-ENGINE_COMPONENT(BackgroundMusic, "BackgroundMusic") {}
-
-ENGINE_COMPONENT(DestroyOnLoad, "DestroyOnLoad") {}
+namespace ORV {
 
 void BackgroundMusic::awake() {
   // A scene that brings the music again must not play a second track, not
@@ -26,3 +24,9 @@ void BackgroundMusic::start() {
 void DestroyOnLoad::awake() {
   engine().destroy(object());
 }
+
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::BackgroundMusic, "BackgroundMusic") {}
+
+ENGINE_COMPONENT(ORV::DestroyOnLoad, "DestroyOnLoad") {}

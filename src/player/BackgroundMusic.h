@@ -2,6 +2,8 @@
 
 #include "engine/Reflection.h"
 
+namespace ORV {
+
 // Keeps the music object alive across scene loads. A copy that a later
 // scene brings removes itself as it wakes (a mend: the kept track plays on
 // instead of a second one).
@@ -17,3 +19,5 @@ class DestroyOnLoad : public engine::Component {
  public:
   void awake() override;
 };
+
+}  // namespace ORV

@@ -5,6 +5,8 @@
 #include "ads/QRXAdsManager.h"
 #include "player/GameManager.h"
 
+namespace ORV {
+
 void ORV::GameManager::RewardedSkipLevel() {
   // The reward is paid in a later frame: the game manager may be gone by then
   // (a scene reload), and then nothing is skipped.
@@ -15,3 +17,5 @@ void ORV::GameManager::RewardedSkipLevel() {
       },
       nullptr);
 }
+
+}  // namespace ORV

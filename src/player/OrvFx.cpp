@@ -2,12 +2,17 @@
 
 #include "engine/Engine.h"
 
-ENGINE_COMPONENT(OrvFx, "OrvFx") {
-  t.field("speed", &OrvFx::speed);
-}
+namespace ORV {
 
 void OrvFx::LerpToTransform(engine::SceneObject* destination) {
   if (!destination)
     throw engine::MissingReference(describe() + ": LerpToTransform needs a transform");
   glideTo(*destination);
+}
+
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::OrvFx, "OrvFx") {
+  using namespace ORV;
+  t.field("speed", &OrvFx::speed);
 }

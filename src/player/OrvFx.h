@@ -3,6 +3,8 @@
 #include "engine/Reflection.h"
 #include "player/motion/Glide.h"
 
+namespace ORV {
+
 // Glides its object to a target: world position, local rotation, in scaled
 // game time.
 class OrvFx : public Glide {
@@ -12,3 +14,5 @@ class OrvFx : public Glide {
  private:
   friend struct engine::Reflection<OrvFx>;
 };
+
+}  // namespace ORV

@@ -3,6 +3,8 @@
 #include "flow/UI_Manager.h"
 #include "engine/tween/Tween.h"
 
+namespace ORV {
+
 void ActionButtonAssign::resolveButton() {
   if (!actionButton) actionButton = ORV::UI_Manager::Instance()->actionButton;
 }
@@ -32,7 +34,10 @@ void ActionButtonAssign::ActionButton() {
   engine::Tweens::play(object(), "actionbtn");
 }
 
-ENGINE_COMPONENT(ActionButtonAssign, "ActionButtonAssign") {
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::ActionButtonAssign, "ActionButtonAssign") {
+  using namespace ORV;
   t.field("actionButton", &ActionButtonAssign::actionButton)
       .field("OnButtonPress", &ActionButtonAssign::OnButtonPress)
       .op("_AssignEvents", &ActionButtonAssign::_AssignEvents)

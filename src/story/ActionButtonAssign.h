@@ -4,6 +4,8 @@
 #include "engine/SceneEvent.h"
 #include "engine/ui/Button.h"
 
+namespace ORV {
+
 // Binds the HUD's one action button to this place in the story: the last
 // component to assign owns it, and a press fires OnButtonPress.
 class ActionButtonAssign : public engine::Component {
@@ -19,3 +21,5 @@ class ActionButtonAssign : public engine::Component {
   void resolveButton();
   void ActionButton();
 };
+
+}  // namespace ORV

@@ -4,6 +4,8 @@
 
 #include "engine/Engine.h"
 
+namespace ORV {
+
 void CameraShake::awake() {
   virtualCamera.reset(object().getComponent<engine::VirtualCamera>());
 }
@@ -39,7 +41,10 @@ void CameraShake::update() {
   if (engine::CameraNoise* n = noise()) n->amplitudeGain = startingIntensity * f;
 }
 
-ENGINE_COMPONENT(CameraShake, "CameraShake") {
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::CameraShake, "CameraShake") {
+  using namespace ORV;
   t.field("shakeIntensity", &CameraShake::shakeIntensity)
       .field("shakeTime", &CameraShake::shakeTime)
       .op("_ShakeCamera", &CameraShake::_ShakeCamera)

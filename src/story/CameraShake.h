@@ -3,6 +3,8 @@
 #include "engine/Reflection.h"
 #include "engine/camera/VirtualCamera.h"
 
+namespace ORV {
+
 // Shakes the virtual camera on its own object through the noise stage's
 // amplitude gain, fading to nothing over the shake's time.
 class CameraShake : public engine::Component {
@@ -33,3 +35,5 @@ class CameraShake : public engine::Component {
   // left) would never get to.
   bool endAtOnce_ = false;
 };
+
+}  // namespace ORV

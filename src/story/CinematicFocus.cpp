@@ -4,6 +4,8 @@
 #include "engine/Engine.h"
 #include "player/CameraManager.h"
 
+namespace ORV {
+
 void CinematicFocus::awake() {
   // Every focus camera starts switched off, whatever the scene data says.
   virtualCamera->object().setActive(false);
@@ -47,7 +49,10 @@ void CinematicFocus::_EndCinematicFocus() {
   if (controlsDisable) ORV::UI_Manager::Instance()->GameplayUIState(true);
 }
 
-ENGINE_COMPONENT(CinematicFocus, "CinematicFocus") {
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::CinematicFocus, "CinematicFocus") {
+  using namespace ORV;
   t.field("focusTime", &CinematicFocus::focusTime)
       .field("endManually", &CinematicFocus::endManually)
       .field("controlsDisable", &CinematicFocus::controlsDisable)

@@ -8,6 +8,8 @@
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
 
+namespace ORV {
+
 // A short camera shot inside a level: the view blends to a placed virtual
 // camera, stays for `focusTime` seconds (or until ended), and blends back.
 class CinematicFocus : public engine::Component {
@@ -38,3 +40,5 @@ class CinematicFocus : public engine::Component {
 
   engine::Ref<engine::CameraBrain> brain;
 };
+
+}  // namespace ORV

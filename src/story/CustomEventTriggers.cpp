@@ -1,6 +1,7 @@
 #include "story/CustomEventTriggers.h"
 
-ENGINE_COMPONENT(CustomEventTriggers, "CustomEventTriggers") {
+ENGINE_COMPONENT(ORV::CustomEventTriggers, "CustomEventTriggers") {
+  using namespace ORV;
   t.field("OnAwakeEvent", &CustomEventTriggers::OnAwakeEvent)
       .field("OnStartEvent", &CustomEventTriggers::OnStartEvent)
       .field("OnEnableEvent", &CustomEventTriggers::OnEnableEvent)

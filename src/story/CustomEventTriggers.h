@@ -3,6 +3,8 @@
 #include "engine/Reflection.h"
 #include "engine/SceneEvent.h"
 
+namespace ORV {
+
 // Scene events at the moments of its object's life.
 class CustomEventTriggers : public engine::Component {
  public:
@@ -16,3 +18,5 @@ class CustomEventTriggers : public engine::Component {
   void onEnable() override { OnEnableEvent.invoke(); }
   void onDisable() override { OnDisableEvent.invoke(); }
 };
+
+}  // namespace ORV

@@ -1,5 +1,7 @@
 #include "story/DelayTriggerEvent.h"
 
+namespace ORV {
+
 void DelayTriggerEvent::TriggerDelayEvent() {
   startSequence(DelayRoutine());
 }
@@ -11,7 +13,10 @@ engine::Sequence DelayTriggerEvent::DelayRoutine() {
   DelayEvent.invoke();
 }
 
-ENGINE_COMPONENT(DelayTriggerEvent, "DelayTriggerEvent") {
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::DelayTriggerEvent, "DelayTriggerEvent") {
+  using namespace ORV;
   t.field("delay", &DelayTriggerEvent::delay)
       .field("DelayEvent", &DelayTriggerEvent::DelayEvent)
       .op("TriggerDelayEvent", &DelayTriggerEvent::TriggerDelayEvent);

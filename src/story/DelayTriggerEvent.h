@@ -4,6 +4,8 @@
 #include "engine/SceneEvent.h"
 #include "engine/Sequence.h"
 
+namespace ORV {
+
 // Fires a scene event `delay` seconds of game time after it is asked to.
 class DelayTriggerEvent : public engine::Component {
  public:
@@ -16,3 +18,5 @@ class DelayTriggerEvent : public engine::Component {
  private:
   engine::Sequence DelayRoutine();
 };
+
+}  // namespace ORV

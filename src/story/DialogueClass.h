@@ -6,6 +6,8 @@
 #include "engine/Reflection.h"
 #include "engine/SceneEvent.h"
 
+namespace ORV {
+
 // One line of a dialogue.
 struct DialogueClass {
   std::string dialogueText;  // may carry rich-text markup
@@ -44,13 +46,17 @@ class SharedRecord {
   std::shared_ptr<T> p_;
 };
 
+}  // namespace ORV
+
 namespace engine {
 template <class T>
-struct Codec<::SharedRecord<T>> {
-  static void read(const Json& j, SharedRecord<T>& v, FieldReader& r) { Codec<T>::read(j, *v, r); }
-  static Json write(const SharedRecord<T>& v) { return Codec<T>::write(*v); }
-  static bool isEmpty(const SharedRecord<T>&) { return false; }
-  static void bindSite(SharedRecord<T>&, const RefSite&) {}
-  static void remap(SharedRecord<T>& v, const RefRemap& m) { Codec<T>::remap(*v, m); }
+struct Codec<::ORV::SharedRecord<T>> {
+  static void read(const Json& j, ORV::SharedRecord<T>& v, FieldReader& r) {
+    Codec<T>::read(j, *v, r);
+  }
+  static Json write(const ORV::SharedRecord<T>& v) { return Codec<T>::write(*v); }
+  static bool isEmpty(const ORV::SharedRecord<T>&) { return false; }
+  static void bindSite(ORV::SharedRecord<T>&, const RefSite&) {}
+  static void remap(ORV::SharedRecord<T>& v, const RefRemap& m) { Codec<T>::remap(*v, m); }
 };
 }  // namespace engine

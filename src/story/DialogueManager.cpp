@@ -5,6 +5,8 @@
 #include "player/ActionTrigger.h"
 #include "player/GameManager.h"
 
+namespace ORV {
+
 engine::Ref<DialogueStarter> DialogueManager::dlgTrigger;
 
 void DialogueManager::start() {
@@ -88,7 +90,10 @@ void DialogueManager::restartTweens(const std::string& id) {
     engine::Tweens::restartAll(engine(), id);
 }
 
-ENGINE_COMPONENT(DialogueManager, "DialogueManager") {
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::DialogueManager, "DialogueManager") {
+  using namespace ORV;
   t.field("dialoguePanel", &DialogueManager::dialoguePanel, engine::Need::Required)
       .field("dialogueText", &DialogueManager::dialogueText, engine::Need::Required)
       .field("continueBtn", &DialogueManager::continueBtn)

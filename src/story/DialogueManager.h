@@ -11,6 +11,8 @@
 #include "engine/ui/Text.h"
 #include "story/DialogueClass.h"
 
+namespace ORV {
+
 class ActionTriggerAI;
 
 // What the manager needs of whoever starts a dialogue on it: the AI whose
@@ -69,3 +71,5 @@ class DialogueManager : public engine::SceneSingleton<DialogueManager> {
   bool isPlayer = false;
   engine::Ref<ActionTriggerAI> AI;
 };
+
+}  // namespace ORV

@@ -5,6 +5,8 @@
 #include "story/CinematicFocus.h"
 #include "story/DialogueManager.h"
 
+namespace ORV {
+
 void DialogueClass::fields(engine::RecordFields<DialogueClass>& f) {
   f.field("dialogueText", &DialogueClass::dialogueText)
       .field("action", &DialogueClass::action)
@@ -27,7 +29,10 @@ void DialogueTrigger::DlgEnd() {
   OnDialoguesEnd.invoke();
 }
 
-ENGINE_COMPONENT(DialogueTrigger, "DialogueTrigger") {
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::DialogueTrigger, "DialogueTrigger") {
+  using namespace ORV;
   t.field("isPlayer", &DialogueTrigger::isPlayer)
       .field("AI", &DialogueTrigger::AI)
       .field("CineFocus", &DialogueTrigger::CineFocus)

@@ -7,6 +7,8 @@
 #include "story/DialogueClass.h"
 #include "story/DialogueManager.h"
 
+namespace ORV {
+
 class ActionTriggerAI;
 class CinematicFocus;
 
@@ -25,3 +27,5 @@ class DialogueTrigger : public DialogueStarter {
   void DlgEnd() override;
   ActionTriggerAI* dialogueAI() const override { return AI.get(); }
 };
+
+}  // namespace ORV

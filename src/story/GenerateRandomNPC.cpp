@@ -3,6 +3,8 @@
 #include "engine/Engine.h"
 #include "player/ActionTrigger.h"
 
+namespace ORV {
+
 void GenerateRandomNPC::start() {
   // No candidate, nothing to show.
   if (npcList.empty()) return;
@@ -19,6 +21,9 @@ engine::Sequence GenerateRandomNPC::GenerateNPC() {
   chosen->SetAction();
 }
 
-ENGINE_COMPONENT(GenerateRandomNPC, "GenerateRandomNPC") {
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::GenerateRandomNPC, "GenerateRandomNPC") {
+  using namespace ORV;
   t.field("npcList", &GenerateRandomNPC::npcList);
 }

@@ -5,6 +5,8 @@
 #include "engine/Reflection.h"
 #include "engine/Sequence.h"
 
+namespace ORV {
+
 class ActionTriggerAI;
 
 // Shows one character out of several, drawn anew each time it starts, and
@@ -18,3 +20,5 @@ class GenerateRandomNPC : public engine::Component {
  private:
   engine::Sequence GenerateNPC();
 };
+
+}  // namespace ORV

@@ -4,6 +4,8 @@
 
 #include "engine/Engine.h"
 
+namespace ORV {
+
 void LevelTimer::StartTimer() {
   // A time that is not a positive number would end the level at once without
   // saying why: say it, and run out on the next frame as the data asks.
@@ -52,7 +54,10 @@ void LevelTimer::show() {
   text->setText(label + "<b>" + clock + "</b>");
 }
 
-ENGINE_COMPONENT(LevelTimer, "LevelTimer") {
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::LevelTimer, "LevelTimer") {
+  using namespace ORV;
   t.field("seconds", &LevelTimer::seconds)
       .field("text", &LevelTimer::text, engine::Need::Required)
       .field("label", &LevelTimer::label)

@@ -8,6 +8,8 @@
 #include "engine/SceneEvent.h"
 #include "engine/ui/Text.h"
 
+namespace ORV {
+
 // The clock of a timed level: counts `seconds` of game time down from
 // StartTimer, shows what is left on a HUD text ("Time left: 0:25", red from
 // `warnAt` seconds on) and fires OnTimeUp once when it runs out. Game time,
@@ -39,3 +41,5 @@ class LevelTimer : public engine::Component {
   float left_ = 0.0f;
   bool running_ = false;
 };
+
+}  // namespace ORV

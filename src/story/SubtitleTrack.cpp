@@ -3,6 +3,8 @@
 #include "engine/Engine.h"
 #include "engine/ui/Text.h"
 
+namespace ORV {
+
 std::unique_ptr<engine::TimelineBehaviour> SubtitleClip::createBehaviour(engine::TimelineGraph&) {
   auto behaviour = std::make_unique<SubtitleBehaviour>();
   behaviour->subtitleText = subtitleText;
@@ -47,3 +49,5 @@ void SubtitleTrackMixer::processFrame(engine::TimelineNode& node, const engine::
 }
 
 ENGINE_TRACK_TYPE(SubtitleTrack, SubtitleClip, "SubtitleTrack");
+
+}  // namespace ORV

@@ -4,6 +4,8 @@
 
 #include "engine/timeline/Timeline.h"
 
+namespace ORV {
+
 // The subtitle track of cutscenes: each clip holds one line; the mixer
 // shows the line of the last clip with weight in the bound rich text
 // element, at that weight's alpha.
@@ -38,3 +40,5 @@ class SubtitleTrackMixer : public engine::TimelineBehaviour {
   void processFrame(engine::TimelineNode& node, const engine::TimelineFrame& frame,
                     engine::Object* binding) override;
 };
+
+}  // namespace ORV

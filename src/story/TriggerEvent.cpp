@@ -2,6 +2,8 @@
 
 #include "engine/SceneObject.h"
 
+namespace ORV {
+
 void TriggerEvent::entered(engine::SceneObject& other) {
   if (other.tag() == triggerTag) onTriggerEnter.invoke();
 }
@@ -10,7 +12,10 @@ void TriggerEvent::left(engine::SceneObject& other) {
   if (other.tag() == triggerTag) onTriggerExit.invoke();
 }
 
-ENGINE_COMPONENT(TriggerEvent, "TriggerEvent") {
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::TriggerEvent, "TriggerEvent") {
+  using namespace ORV;
   t.field("triggerTag", &TriggerEvent::triggerTag)
       .field("onTriggerEnter", &TriggerEvent::onTriggerEnter)
       .field("onTriggerExit", &TriggerEvent::onTriggerExit);

@@ -5,6 +5,8 @@
 #include "engine/Reflection.h"
 #include "engine/SceneEvent.h"
 
+namespace ORV {
+
 // Takes the engine's trigger hooks under other names, so that TriggerEvent
 // can name its scene events after them.
 class TriggerVolumeHooks : public engine::Component {
@@ -29,3 +31,5 @@ class TriggerEvent : public TriggerVolumeHooks {
   void entered(engine::SceneObject& other) override;
   void left(engine::SceneObject& other) override;
 };
+
+}  // namespace ORV

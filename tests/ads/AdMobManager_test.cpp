@@ -15,6 +15,7 @@ using ads_test::F;
 using ads_test::M;
 using ads_test::managerScene;
 using ads_test::RecordingHandler;
+using ORV::AdMobManager;
 using testing_support::TestEngine;
 
 namespace {

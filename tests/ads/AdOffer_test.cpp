@@ -9,6 +9,8 @@
 #include "engine/tween/Tween.h"
 
 using ads_test::managerScene;
+using ORV::AdMobManager;
+using ORV::AdOffer;
 using testing_support::TestEngine;
 
 namespace {

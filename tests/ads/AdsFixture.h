@@ -41,7 +41,7 @@ class AdsFixture : public ::testing::Test {
   void SetUp() override {
     e->provide<engine::AdsSdk>(sdk);
     e.load(managerScene(R"(["A", "B", "C"])", R"(["I1", "I2"])", interRequired()));
-    manager = AdMobManager::sharedManager();
+    manager = ORV::AdMobManager::sharedManager();
     ASSERT_NE(manager, nullptr);
   }
   virtual bool interRequired() const { return false; }
@@ -63,11 +63,11 @@ class AdsFixture : public ::testing::Test {
 
   testing_support::TestEngine e;
   std::shared_ptr<engine::TestAdsSdk> sdk = std::make_shared<engine::TestAdsSdk>();
-  AdMobManager* manager = nullptr;
+  ORV::AdMobManager* manager = nullptr;
 };
 
 // Records the outcome calls it gets.
-class RecordingHandler : public IRewardedInterstitialHandler {
+class RecordingHandler : public ORV::IRewardedInterstitialHandler {
  public:
   explicit RecordingHandler(std::vector<std::string>* journal = nullptr) : journal_(journal) {}
   void onRewardGranted() override { note("granted"); }

@@ -20,6 +20,8 @@ using ads_test::AdsFixture;
 using ads_test::M;
 using ads_test::managerScene;
 using ads_test::RecordingHandler;
+using ORV::AdMobManager;
+using ORV::QRXAdsManager;
 using testing_support::TestEngine;
 
 namespace {

@@ -11,6 +11,7 @@ using ads_test::AdsFixture;
 using ads_test::F;
 using ads_test::M;
 using ads_test::RecordingHandler;
+using ORV::QRXAdsManager;
 using testing_support::TestEngine;
 
 namespace {

@@ -10,6 +10,7 @@
 using ads_test::adLines;
 using ads_test::F;
 using ads_test::M;
+using ORV::QRXAdsManager;
 using testing_support::Probe;
 using testing_support::TestEngine;
 

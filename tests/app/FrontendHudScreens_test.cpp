@@ -21,6 +21,7 @@
 
 using engine::HudLayout;
 using engine::HudNode;
+using ORV::DialogueManager;
 using testing_support::TestEngine;
 
 namespace {

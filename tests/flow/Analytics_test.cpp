@@ -11,6 +11,8 @@
 
 using engine::DependencyStatus;
 using flow_test::FlowEngine;
+using ORV::FbAnalytics;
+using ORV::LevelManager;
 using testing_support::TempDir;
 using testing_support::TestEngine;
 

@@ -12,6 +12,7 @@
 #include "engine/tween/Tween.h"
 
 using flow_test::FlowEngine;
+using ORV::ParticlesFX_Manager;
 
 namespace {
 

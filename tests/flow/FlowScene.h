@@ -125,7 +125,7 @@ class FlowEngine {
     e.run(1.1);
   }
 
-  LevelManager& levels() { return *LevelManager::Instance(); }
+  ORV::LevelManager& levels() { return *ORV::LevelManager::Instance(); }
   ORV::UI_Manager& hud() { return e.component<ORV::UI_Manager>("HUD"); }
   bool active(const std::string& path) { return e.find(path).activeSelf(); }
   int counter(const std::string& name) {

@@ -18,6 +18,9 @@
 #include "engine/services/AnalyticsFile.h"
 #include "support/TestEngine.h"
 
+using ORV::FbAnalytics;
+using ORV::LevelManager;
+
 extern char** environ;
 
 using testing_support::TempDir;

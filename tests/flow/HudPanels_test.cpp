@@ -14,6 +14,9 @@
 #include "story/DialogueTrigger.h"
 #include "support/TestEngine.h"
 
+using ORV::DialogueManager;
+using ORV::DialogueTrigger;
+using ORV::LevelManager;
 using testing_support::TestEngine;
 
 namespace {

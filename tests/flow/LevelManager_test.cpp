@@ -8,6 +8,7 @@
 using flow_test::FlowEngine;
 using flow_test::GameplayOptions;
 using flow_test::LevelSpec;
+using ORV::LevelManager;
 
 namespace {
 

@@ -25,6 +25,11 @@
 #include "story/LevelTimer.h"
 #include "support/TestEngine.h"
 
+using ORV::DialogueManager;
+using ORV::LapCounter;
+using ORV::LerpThisTransform;
+using ORV::LevelTimer;
+using ORV::RagDoll;
 using testing_support::TestEngine;
 
 namespace {

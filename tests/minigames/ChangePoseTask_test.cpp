@@ -6,6 +6,7 @@
 #include "support/TestEngine.h"
 
 using minigames_tests::actionOf;
+using ORV::ChangePoseTask;
 using testing_support::TestEngine;
 
 namespace {

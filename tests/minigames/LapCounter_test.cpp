@@ -5,6 +5,7 @@
 #include "support/Probe.h"
 #include "support/TestEngine.h"
 
+using ORV::LapCounter;
 using testing_support::Probe;
 using testing_support::TestEngine;
 

@@ -19,6 +19,9 @@
 #include "engine/paths/Path.h"
 #include "support/TestEngine.h"
 
+using ORV::BasketBall;
+using ORV::LapCounter;
+
 extern char** environ;
 
 using testing_support::TempDir;

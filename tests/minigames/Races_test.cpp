@@ -8,6 +8,8 @@
 
 using minigames_tests::actionOf;
 using minigames_tests::raceScene;
+using ORV::RacingScript;
+using ORV::The321Sequence;
 using testing_support::Probe;
 using testing_support::TestEngine;
 

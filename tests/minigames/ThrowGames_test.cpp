@@ -9,6 +9,8 @@
 #include "support/TestEngine.h"
 
 using minigames_tests::actionOf;
+using ORV::BasketBall;
+using ORV::ThrowGame;
 using testing_support::Probe;
 using testing_support::TestEngine;
 

@@ -8,6 +8,8 @@
 #include "support/TestEngine.h"
 
 using engine::Animator;
+using ORV::ActionTrigger;
+using ORV::ActionTriggerAI;
 using testing_support::TestEngine;
 
 namespace {

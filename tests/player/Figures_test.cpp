@@ -13,6 +13,7 @@
 
 using engine::CharacterFigures;
 using engine::Joint;
+using ORV::ActionTrigger;
 using ORV::GameManager;
 using testing_support::TestEngine;
 

@@ -10,6 +10,8 @@
 #include "story/SubtitleTrack.h"
 #include "story/TimelineController.h"
 
+using ORV::SubtitleBehaviour;
+using ORV::SubtitleTrackMixer;
 using testing_support::TestEngine;
 
 namespace {

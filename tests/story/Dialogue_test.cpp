@@ -8,8 +8,10 @@
 #include "story/DialogueManager.h"
 #include "story/DialogueTrigger.h"
 
-using testing_support::TestEngine;
 using Journal = std::vector<std::string>;
+using ORV::DialogueManager;
+using ORV::DialogueTrigger;
+using testing_support::TestEngine;
 
 namespace {
 

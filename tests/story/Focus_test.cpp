@@ -8,8 +8,10 @@
 #include "story/CameraShake.h"
 #include "story/CinematicFocus.h"
 
-using testing_support::TestEngine;
 using Journal = std::vector<std::string>;
+using ORV::CameraShake;
+using ORV::CinematicFocus;
+using testing_support::TestEngine;
 
 namespace {
 

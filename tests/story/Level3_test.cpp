@@ -13,6 +13,7 @@
 #include "player/motion/DragObject.h"
 #include "support/TestEngine.h"
 
+using ORV::DragObject;
 using testing_support::TempDir;
 using testing_support::TestEngine;
 

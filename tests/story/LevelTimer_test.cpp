@@ -7,8 +7,9 @@
 #include "engine/ui/Text.h"
 #include "story/LevelTimer.h"
 
-using testing_support::TestEngine;
 using Journal = std::vector<std::string>;
+using ORV::LevelTimer;
+using testing_support::TestEngine;
 
 namespace {
 

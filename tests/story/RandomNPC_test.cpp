@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "player/ActionTrigger.h"
 
+using ORV::ActionTriggerAI;
 using testing_support::TestEngine;
 
 namespace {

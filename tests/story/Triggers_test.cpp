@@ -8,8 +8,11 @@
 #include "story/DelayTriggerEvent.h"
 #include "story/TriggerEvent.h"
 
-using testing_support::TestEngine;
 using Journal = std::vector<std::string>;
+using ORV::ActionButtonAssign;
+using ORV::DelayTriggerEvent;
+using ORV::TriggerEvent;
+using testing_support::TestEngine;
 
 namespace {
 

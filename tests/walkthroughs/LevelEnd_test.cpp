@@ -18,6 +18,7 @@
 #include "support/TestEngine.h"
 #include "walkthroughs/Walkthrough.h"
 
+using ORV::LevelTimer;
 using testing_support::TestEngine;
 
 namespace {

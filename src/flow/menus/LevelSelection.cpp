@@ -4,18 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/tween/Tween.h"
 
-ENGINE_COMPONENT(LevelSelection, "LevelSelection") {
-  t.field("allLevels", &LevelSelection::allLevels)
-      .field("allLevelNo", &LevelSelection::allLevelNo)
-      .field("locks", &LevelSelection::locks)
-      .field("startBtn", &LevelSelection::startBtn, engine::Need::Required)
-      .field("finishedMarks", &LevelSelection::finishedMarks)
-      .state("selectedLevel", &LevelSelection::selectedLevel);
-  t.op("OnInit", &LevelSelection::OnInit)
-      .op("SelectLevel", &LevelSelection::SelectLevel)
-      .op("Analytics", &LevelSelection::Analytics)
-      .op("LoadScene", &LevelSelection::LoadScene);
-}
+namespace ORV {
 
 namespace {
 
@@ -104,4 +93,20 @@ void LevelSelection::Analytics() {
 
 void LevelSelection::LoadScene(std::string str) {
   engine().loadScene(str, engine::LoadMode::Single);
+}
+
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::LevelSelection, "LevelSelection") {
+  using namespace ORV;
+  t.field("allLevels", &LevelSelection::allLevels)
+      .field("allLevelNo", &LevelSelection::allLevelNo)
+      .field("locks", &LevelSelection::locks)
+      .field("startBtn", &LevelSelection::startBtn, engine::Need::Required)
+      .field("finishedMarks", &LevelSelection::finishedMarks)
+      .state("selectedLevel", &LevelSelection::selectedLevel);
+  t.op("OnInit", &LevelSelection::OnInit)
+      .op("SelectLevel", &LevelSelection::SelectLevel)
+      .op("Analytics", &LevelSelection::Analytics)
+      .op("LoadScene", &LevelSelection::LoadScene);
 }

@@ -8,6 +8,8 @@
 #include "engine/Reflection.h"
 #include "engine/ui/Button.h"
 
+namespace ORV {
+
 // The level-selection screen: one button per level, the unlocked ones
 // choosable, the rest locked; a choice is stored and enables the start
 // button.
@@ -40,3 +42,5 @@ class LevelSelection : public engine::Component {
   // The choice made last on this screen.
   int32_t selectedLevel = 0;
 };
+
+}  // namespace ORV

@@ -6,11 +6,7 @@
 #include "engine/services/BuildSettings.h"
 #include "engine/services/UrlOpener.h"
 
-ENGINE_COMPONENT(MainMenuManager, "MainMenuManager") {
-  t.op("LoadSelection", &MainMenuManager::LoadSelection)
-      .op("RateUs", &MainMenuManager::RateUs)
-      .op("MoreApps", &MainMenuManager::MoreApps);
-}
+namespace ORV {
 
 void MainMenuManager::onEnable() {
   // Every tagged object: a menu opened again brings a copy of the music
@@ -34,4 +30,13 @@ void MainMenuManager::RateUs() {
 void MainMenuManager::MoreApps() {
   if (const auto* build = engine::BuildSettings::of(engine()))
     engine::openUrl(engine(), build->developerStoreUrl);
+}
+
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::MainMenuManager, "MainMenuManager") {
+  using namespace ORV;
+  t.op("LoadSelection", &MainMenuManager::LoadSelection)
+      .op("RateUs", &MainMenuManager::RateUs)
+      .op("MoreApps", &MainMenuManager::MoreApps);
 }

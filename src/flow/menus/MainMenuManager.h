@@ -3,6 +3,8 @@
 #include "engine/Component.h"
 #include "engine/Reflection.h"
 
+namespace ORV {
+
 // The main menu: raises the background music on every opening and offers
 // level selection and the two store pages.
 class MainMenuManager : public engine::Component {
@@ -16,3 +18,5 @@ class MainMenuManager : public engine::Component {
   void RateUs();
   void MoreApps();
 };
+
+}  // namespace ORV

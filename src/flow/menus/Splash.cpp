@@ -4,7 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/tween/Tween.h"
 
-ENGINE_COMPONENT(Splash, "Splash") {}
+namespace ORV {
 
 void Splash::start() {
   AdsInit();
@@ -21,3 +21,7 @@ void Splash::AdsInit() {
 void Splash::LoadGame() {
   engine().loadScene("MainMenu", engine::LoadMode::Single);
 }
+
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::Splash, "Splash") {}

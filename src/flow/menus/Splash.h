@@ -3,6 +3,8 @@
 #include "engine/Component.h"
 #include "engine/Reflection.h"
 
+namespace ORV {
+
 // The app's first screen: starts the ads and opens the main menu 8 s of real
 // time later, whatever the ads do meanwhile.
 class Splash : public engine::Component {
@@ -16,3 +18,5 @@ class Splash : public engine::Component {
   void AdsInit();
   void LoadGame();
 };
+
+}  // namespace ORV

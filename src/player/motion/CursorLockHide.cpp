@@ -3,6 +3,8 @@
 #include "engine/Engine.h"
 #include "engine/input/Pointer.h"
 
+namespace ORV {
+
 void CursorLockHide::onEnable() {
   // The first time round the cursor goes when the component starts.
   if (started_) engine().system<engine::PointerSystem>().setCursorVisible(false);
@@ -24,4 +26,6 @@ void CursorLockHide::onDisable() {
   pointer.setCursorLock(engine::CursorLockMode::None);
 }
 
-ENGINE_COMPONENT(CursorLockHide, "CursorLockHide") {}
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::CursorLockHide, "CursorLockHide") {}

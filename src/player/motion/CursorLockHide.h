@@ -3,6 +3,8 @@
 #include "engine/Component.h"
 #include "engine/Reflection.h"
 
+namespace ORV {
+
 // Hides the pointer cursor and keeps it locked every frame while it is
 // enabled, e.g. for a cutscene; switched off, it gives the cursor back
 // (shown, unlocked), so the panels after the scene can be clicked.
@@ -16,3 +18,5 @@ class CursorLockHide : public engine::Component {
  private:
   bool started_ = false;
 };
+
+}  // namespace ORV

@@ -3,6 +3,8 @@
 #include "engine/Engine.h"
 #include "engine/input/Pointer.h"
 
+namespace ORV {
+
 namespace {
 
 engine::CameraView mainView(const engine::Component& c) {
@@ -27,6 +29,9 @@ glm::vec3 DragObject::GetMouseAsWorldPoint() const {
   return engine::screenToWorld(mainView(*this), glm::vec3(pointer, mZCoord));
 }
 
-ENGINE_COMPONENT(DragObject, "DragObject") {
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::DragObject, "DragObject") {
+  using namespace ORV;
   t.state("mOffset", &DragObject::mOffset).state("mZCoord", &DragObject::mZCoord);
 }

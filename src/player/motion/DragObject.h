@@ -5,6 +5,8 @@
 #include "engine/Component.h"
 #include "engine/Reflection.h"
 
+namespace ORV {
+
 // Follows the pointer while it drags this object: in the plane parallel to
 // the screen at the depth where it was grabbed, keeping the grab offset. No
 // physics is involved.
@@ -20,3 +22,5 @@ class DragObject : public engine::Component {
   glm::vec3 mOffset{0.0f};
   float mZCoord = 0.0f;
 };
+
+}  // namespace ORV

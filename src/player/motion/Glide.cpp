@@ -4,6 +4,8 @@
 
 #include "engine/Engine.h"
 
+namespace ORV {
+
 glm::quat nlerpShortest(const glm::quat& a, const glm::quat& b, float t) {
   const glm::quat to = glm::dot(a, b) < 0.0f ? -b : b;
   return glm::normalize(a * (1.0f - t) + to * t);
@@ -30,3 +32,5 @@ void Glide::update() {
   object().setPosition(startPos + (endPos - startPos) * t);
   object().setLocalRotation(nlerpShortest(startRot, endRot, t));
 }
+
+}  // namespace ORV

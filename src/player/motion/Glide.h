@@ -5,6 +5,8 @@
 
 #include "engine/Component.h"
 
+namespace ORV {
+
 // A glide of this object to a destination's pose: world position in a
 // straight line, local rotation by normalised interpolation, over
 // 1 / `speed` seconds of scaled game time. The player's glide (OrvFx) and
@@ -29,3 +31,5 @@ class Glide : public engine::Component {
 
 // Normalised linear interpolation along the shorter way round.
 glm::quat nlerpShortest(const glm::quat& a, const glm::quat& b, float t);
+
+}  // namespace ORV

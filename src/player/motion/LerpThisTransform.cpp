@@ -2,11 +2,16 @@
 
 #include "engine/Engine.h"
 
+namespace ORV {
+
 void LerpThisTransform::LerpToTransform() {
   glideTo(*destination);
 }
 
-ENGINE_COMPONENT(LerpThisTransform, "LerpThisTransform") {
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::LerpThisTransform, "LerpThisTransform") {
+  using namespace ORV;
   t.field("speed", &LerpThisTransform::speed)
       .field("destination", &LerpThisTransform::destination, engine::Need::Required)
       .state("startPos", &LerpThisTransform::startPos)

@@ -4,6 +4,8 @@
 #include "engine/Reflection.h"
 #include "player/motion/Glide.h"
 
+namespace ORV {
+
 // Glides this object to `destination` (see Glide). Started by name from
 // animation data.
 class LerpThisTransform : public Glide {
@@ -14,3 +16,5 @@ class LerpThisTransform : public Glide {
   friend struct engine::Reflection<LerpThisTransform>;
   void LerpToTransform();
 };
+
+}  // namespace ORV

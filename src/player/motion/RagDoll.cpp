@@ -3,6 +3,8 @@
 #include "engine/Engine.h"
 #include "engine/animation/Animator.h"
 
+namespace ORV {
+
 namespace {
 
 engine::Animator& ownAnimator(const engine::Component& c) {
@@ -21,6 +23,9 @@ void RagDoll::update() {
   if (counter > time) ownAnimator(*this).setEnabled(false);
 }
 
-ENGINE_COMPONENT(RagDoll, "RagDoll") {
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::RagDoll, "RagDoll") {
+  using namespace ORV;
   t.state("time", &RagDoll::time).state("counter", &RagDoll::counter);
 }

@@ -3,6 +3,8 @@
 #include "engine/Engine.h"
 #include "engine/animation/Animator.h"
 
+namespace ORV {
+
 void poses::start() {
   // The range's upper end is excluded, so the draw is 1 to 11.
   if (pose <= 0) pose = engine().random().range(1, 12);
@@ -12,6 +14,9 @@ void poses::start() {
   animator->setInteger("pose", pose);
 }
 
-ENGINE_COMPONENT(poses, "poses") {
+}  // namespace ORV
+
+ENGINE_COMPONENT(ORV::poses, "poses") {
+  using namespace ORV;
   t.field("pose", &poses::pose);
 }

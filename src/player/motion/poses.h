@@ -5,6 +5,8 @@
 #include "engine/Component.h"
 #include "engine/Reflection.h"
 
+namespace ORV {
+
 // A standing character's pose, numbered 1 to 12 on its animator's integer
 // parameter "pose". Anything outside that range draws one at random from 1 to
 // 11; 12 is only ever set by scene data.
@@ -14,3 +16,5 @@ class poses : public engine::Component {
 
   void start() override;
 };
+
+}  // namespace ORV

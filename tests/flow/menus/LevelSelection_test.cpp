@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 
 using menus_test::installAnalytics;
+using ORV::LevelSelection;
 using testing_support::TempDir;
 using testing_support::TestEngine;
 

@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "support/TestEngine.h"
 
+using ORV::MainMenuManager;
 using testing_support::TempDir;
 using testing_support::TestEngine;
 

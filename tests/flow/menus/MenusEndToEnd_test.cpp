@@ -14,6 +14,7 @@
 #include "engine/services/UrlOpener.h"
 #include "support/TestEngine.h"
 
+using ORV::AdMobManager;
 using testing_support::TempDir;
 using testing_support::TestEngine;
 

@@ -25,7 +25,7 @@ inline std::shared_ptr<RecordingAnalytics> installAnalytics(testing_support::Tes
   e->provide<engine::AnalyticsSdk>(sdk);
   e.load(R"({"objects": [{"name": "Analytics", "components": [{"type": "FbAnalytics"}]}]})",
          "AnalyticsScene");
-  FbAnalytics::Instance->InitializeSdk();
+  ORV::FbAnalytics::Instance->InitializeSdk();
   return sdk;
 }
 

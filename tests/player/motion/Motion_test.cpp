@@ -9,6 +9,9 @@
 #include "player/motion/poses.h"
 #include "support/TestEngine.h"
 
+using ORV::LerpThisTransform;
+using ORV::poses;
+using ORV::RagDoll;
 using testing_support::TestEngine;
 
 namespace {
