@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "frontend/Gl.h"
 #include "engine/render/DrawPlan.h"
 #include "engine/render/HudLayout.h"
 #include "engine/render/SceneDraw.h"
+#include "frontend/Gl.h"
+#include "frontend/HudFonts.h"
+#include "frontend/HudPass.h"
 
-struct ImFont;
 struct ImDrawList;
-struct ImDrawData;
 
 namespace engine {
 class AdOverlay;
@@ -57,21 +57,12 @@ class HudRenderer {
   static void debugToggleRect(const engine::HudScreen& screen, glm::vec2& lo, glm::vec2& hi);
 
  private:
-  struct Piece;
-  void drawRich(ImDrawList& list, const std::string& rich, glm::vec4 color, float size,
-                glm::vec2 topLeft, glm::vec2 extent, float alpha, bool shadow);
-  void drawIcon(ImDrawList& list, const std::string& image, const engine::HudNode& node,
-                glm::vec2 lo, glm::vec2 hi, float alpha, const engine::TouchControls& touch);
   void drawLines(ImDrawList& list, const engine::Camera& camera, const engine::HudScreen& screen,
                  const std::vector<engine::DebugLine>& lines);
-  void drawAd(ImDrawList& list, const engine::AdOverlay& ad, const engine::HudScreen& screen);
-  void render(ImDrawData& data, glm::ivec2 pixels);
 
-  const Gl* gl_ = nullptr;
-  GLuint program_ = 0, fontTexture_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
-  GLint uProj_ = -1, uTexture_ = -1;
-  ImFont* regular_ = nullptr;
-  ImFont* bold_ = nullptr;
+  HudFonts fonts_;
+  HudPass pass_;
+  bool live_ = false;
   double time_ = 0.0;
   engine::PassCount counts_;
   std::string notice_;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <glm/glm.hpp>
+#include <string>
+
+// Small conversions every part of the HUD's drawing shares.
+namespace orv::frontend {
+
+inline ImU32 rgba(glm::vec4 c) {
+  return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a, 0.0f, 1.0f)));
+}
+
+inline ImVec2 iv(glm::vec2 v) {
+  return {v.x, v.y};
+}
+
+// The file name of an element's image without its folders: what the icon is.
+inline std::string baseName(const std::string& image) {
+  const size_t slash = image.find_last_of('/');
+  return slash == std::string::npos ? image : image.substr(slash + 1);
+}
+
+}  // namespace orv::frontend
