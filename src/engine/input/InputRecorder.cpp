@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +11,6 @@
 #include "engine/Binding.h"
 #include "engine/Engine.h"
 #include "engine/input/Pointer.h"
-#include "engine/render/TouchControls.h"
 
 namespace engine {
 
@@ -149,63 +147,6 @@ bool numbers(const Args& args, size_t first, float* out, size_t n, std::string& 
   return true;
 }
 
-// "finger down|move|up ID X Y" (canvas units), "finger release" (every finger up).
-InputScript::Action makeFinger(const Args& args, std::string& error) {
-  if (args.size() == 1 && args[0] == "release")
-    return [](Engine& e) { e.system<TouchControls>().releaseAll(); };
-  if (args.size() != 4 || (args[0] != "down" && args[0] != "move" && args[0] != "up")) {
-    error = "takes down|move|up ID X Y, or release";
-    return {};
-  }
-  int64_t finger = 0;
-  const std::string& idText = args[1];
-  auto [end, ec] = std::from_chars(idText.data(), idText.data() + idText.size(), finger);
-  if (idText.empty() || ec != std::errc() || end != idText.data() + idText.size()) {
-    error = "expected a finger id (an integer), got \"" + idText + "\"";
-    return {};
-  }
-  float p[2];
-  if (!numbers(args, 2, p, 2, error)) return {};
-  const std::string what = args[0];
-  const glm::vec2 point(p[0], p[1]);
-  return [what, finger, point](Engine& e) {
-    auto& touch = e.system<TouchControls>();
-    if (what == "down") touch.fingerDown(finger, point);
-    if (what == "move") touch.fingerMove(finger, point);
-    if (what == "up") touch.fingerUp(finger, point);
-  };
-}
-
-// "keys none" or "keys forward,left,run": the keys held from now on.
-InputScript::Action makeKeys(const Args& args, std::string& error) {
-  if (args.size() != 1) {
-    error = "takes none, or held keys joined by commas (forward, back, left, right, run)";
-    return {};
-  }
-  KeyAxes keys;
-  if (args[0] != "none") {
-    size_t start = 0;
-    while (start <= args[0].size()) {
-      size_t comma = args[0].find(',', start);
-      if (comma == std::string::npos) comma = args[0].size();
-      const std::string key = args[0].substr(start, comma - start);
-      bool* slot = key == "forward" ? &keys.forward
-                   : key == "back"  ? &keys.back
-                   : key == "left"  ? &keys.left
-                   : key == "right" ? &keys.right
-                   : key == "run"   ? &keys.run
-                                    : nullptr;
-      if (!slot) {
-        error = "unknown key \"" + key + "\" (forward, back, left, right, run)";
-        return {};
-      }
-      *slot = true;
-      start = comma + 1;
-    }
-  }
-  return [keys](Engine& e) { e.system<TouchControls>().setKeys(keys); };
-}
-
 // "screen W H": the canvas the fingers' points are in.
 InputScript::Action makeScreen(const Args& args, std::string& error) {
   float size[2];
@@ -223,11 +164,6 @@ InputScript::Action makeScreen(const Args& args, std::string& error) {
 }
 
 [[maybe_unused]] const bool kRecordedVerbs = [] {
-  InputScript::registerCommand("finger", makeFinger,
-                               "down|move|up ID X Y | release  one of several fingers, in canvas "
-                               "units (what orv play --record writes)");
-  InputScript::registerCommand("keys", makeKeys,
-                               "none | forward,back,left,right,run  the keys held from now on");
   InputScript::registerCommand("screen", makeScreen, "W H  the canvas size of the window");
   return true;
 }();

@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/EngineSystem.h"
 #include "engine/InputScript.h"
-#include "engine/render/TouchControls.h"
+#include "engine/input/KeyAxes.h"
 
 namespace engine {
 

@@ -7,22 +7,13 @@
 
 #include "engine/EngineSystem.h"
 #include "engine/Ref.h"
+#include "engine/input/KeyAxes.h"
 #include "engine/render/HudLayout.h"
 
 namespace engine {
 
 class Button;
 class SceneObject;
-
-// Held keys of a desktop keyboard, as the controls read them.
-struct KeyAxes {
-  bool forward = false, back = false, left = false, right = false, run = false;
-  bool operator==(const KeyAxes&) const = default;
-  // Held in either.
-  KeyAxes operator|(const KeyAxes& o) const {
-    return {forward || o.forward, back || o.back, left || o.left, right || o.right, run || o.run};
-  }
-};
 
 // Fingers on the HUD, the way a phone gives them: a finger lands on the
 // topmost element that catches it. A button clicks when the finger lifts
