@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "engine/render/HudLayout.h"
 #include "engine/render/SceneDraw.h"
+#include "hud/HudLayout.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "engine/Engine.h"
 #include "engine/InputScript.h"
-#include "engine/render/AdOverlay.h"
 #include "engine/services/SimulatedAdNetwork.h"
+#include "hud/AdOverlay.h"
 
 namespace ORV {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/Options.h"
-#include "app/Play.h"
+#include "frontend/Play.h"
 
 namespace orv {
 

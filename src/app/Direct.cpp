@@ -11,7 +11,7 @@
 #include "direct/Report.h"
 #include "direct/Walkthrough.h"
 #include "engine/Engine.h"
-#include "engine/render/FrameReport.h"
+#include "hud/FrameReport.h"
 
 namespace fs = std::filesystem;
 

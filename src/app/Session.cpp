@@ -7,7 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/InputScript.h"
 #include "engine/StateDump.h"
-#include "engine/render/DrawBudgetCheck.h"
+#include "hud/DrawBudgetCheck.h"
 
 namespace orv {
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/render/AdOverlay.h"
-#include "engine/render/HudLayout.h"
 #include "frontend/HudDraw.h"
 #include "frontend/HudFonts.h"
 #include "frontend/RichTextDraw.h"
+#include "hud/AdOverlay.h"
+#include "hud/HudLayout.h"
 
 namespace orv::frontend {
 

@@ -9,14 +9,14 @@
 #include "engine/Engine.h"
 #include "engine/camera/Camera.h"
 #include "engine/input/ScreenSpace.h"
-#include "engine/render/AdOverlay.h"
-#include "engine/render/TouchControls.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "frontend/AdScreenDraw.h"
 #include "frontend/HudDraw.h"
 #include "frontend/HudWidgets.h"
 #include "frontend/RichTextDraw.h"
+#include "hud/AdOverlay.h"
+#include "hud/TouchControls.h"
 
 namespace orv::frontend {
 

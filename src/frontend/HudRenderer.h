@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "engine/render/DrawPlan.h"
-#include "engine/render/HudLayout.h"
 #include "engine/render/SceneDraw.h"
 #include "frontend/Gl.h"
 #include "frontend/HudFonts.h"
 #include "frontend/HudPass.h"
+#include "hud/HudLayout.h"
 
 struct ImDrawList;
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/render/HudLayout.h"
-#include "engine/render/TouchControls.h"
 #include "engine/ui/Button.h"
 #include "frontend/HudDraw.h"
 #include "frontend/HudFonts.h"
 #include "frontend/RichTextDraw.h"
+#include "hud/HudLayout.h"
+#include "hud/TouchControls.h"
 
 namespace orv::frontend {
 

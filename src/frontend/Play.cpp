@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Play.h"
 #include "engine/Engine.h"
 #include "engine/StateDump.h"
 #include "engine/StepClock.h"
@@ -26,23 +25,24 @@
 #include "engine/camera/Camera.h"
 #include "engine/input/InputRecorder.h"
 #include "engine/input/Pointer.h"
-#include "engine/render/AdOverlay.h"
 #include "engine/render/DrawPlan.h"
-#include "engine/render/FrameReport.h"
-#include "engine/render/HudLayout.h"
 #include "engine/render/Png.h"
 #include "engine/render/ResolutionScale.h"
 #include "engine/render/SceneDraw.h"
-#include "engine/render/SoundBank.h"
 #include "engine/render/StepPoses.h"
-#include "engine/render/TouchControls.h"
 #include "engine/services/SimulatedAdNetwork.h"
 #include "engine/ui/Button.h"
 #include "frontend/Gl.h"
 #include "frontend/HudRenderer.h"
+#include "frontend/Play.h"
 #include "frontend/ScaledWorld.h"
 #include "frontend/SceneRenderer.h"
 #include "frontend/SdlAudio.h"
+#include "hud/AdOverlay.h"
+#include "hud/FrameReport.h"
+#include "hud/HudLayout.h"
+#include "hud/TouchControls.h"
+#include "world/SoundBank.h"
 
 namespace orv {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ads/AdMobManager.h"
-#include "engine/services/TestAdsSdk.h"
+#include "support/TestAdsSdk.h"
 #include "support/TestEngine.h"
 
 namespace ads_test {

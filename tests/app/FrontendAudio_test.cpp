@@ -10,8 +10,8 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Mixer.h"
-#include "engine/render/SoundBank.h"
 #include "support/TestEngine.h"
+#include "world/SoundBank.h"
 
 using engine::Mixer;
 using engine::Samples;

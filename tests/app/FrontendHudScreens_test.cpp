@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "flow/UI_Manager.h"
-#include "engine/render/FrameReport.h"
-#include "engine/render/HudLayout.h"
-#include "engine/render/TouchControls.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
+#include "flow/UI_Manager.h"
+#include "hud/FrameReport.h"
+#include "hud/HudLayout.h"
+#include "hud/TouchControls.h"
 #include "story/DialogueManager.h"
 #include "support/TestEngine.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "engine/InputScript.h"
-#include "engine/render/HudLayout.h"
 #include "engine/render/RichText.h"
-#include "engine/render/TouchControls.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
+#include "hud/HudLayout.h"
+#include "hud/TouchControls.h"
 #include "support/TestEngine.h"
 
 using engine::HudLayout;

@@ -10,9 +10,9 @@
 #include "engine/input/Pointer.h"
 #include "engine/movement/PlayerInput.h"
 #include "engine/movement/ThirdPersonWalker.h"
-#include "engine/render/AdOverlay.h"
-#include "engine/render/TouchControls.h"
 #include "engine/ui/CanvasGroup.h"
+#include "hud/AdOverlay.h"
+#include "hud/TouchControls.h"
 #include "support/TestEngine.h"
 
 using engine::TouchControls;

@@ -22,7 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/render/HudLayout.h"
+#include "hud/HudLayout.h"
 #include "support/OrvProcess.h"
 #include "support/PngFile.h"
 #include "support/TestEngine.h"

@@ -9,10 +9,10 @@
 
 #include "engine/InputScript.h"
 #include "engine/SceneLoader.h"
-#include "engine/render/Building.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "support/TestEngine.h"
+#include "world/Building.h"
 
 using testing_support::TestEngine;
 

@@ -11,7 +11,7 @@
 #include "engine/movement/ThirdPersonWalker.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "engine/render/FrameReport.h"
+#include "hud/FrameReport.h"
 #include "support/TestEngine.h"
 
 using testing_support::TestEngine;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/DrawBudgetCheck.h"
 #include "engine/render/DrawPlan.h"
 #include "engine/render/Meshes.h"
+#include "hud/DrawBudgetCheck.h"
 #include "support/TestEngine.h"
 
 using testing_support::TestEngine;

@@ -8,10 +8,10 @@
 
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
-#include "engine/render/Building.h"
 #include "engine/render/SceneDraw.h"
-#include "engine/render/StreetProp.h"
 #include "support/TestEngine.h"
+#include "world/Building.h"
+#include "world/StreetProp.h"
 
 using testing_support::TestEngine;
 

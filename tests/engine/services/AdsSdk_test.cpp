@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/services/TestAdsSdk.h"
+#include "support/TestAdsSdk.h"
 
 namespace engine {
 namespace {

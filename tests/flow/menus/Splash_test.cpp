@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/services/TestAdsSdk.h"
 #include "support/Probe.h"
+#include "support/TestAdsSdk.h"
 #include "support/TestEngine.h"
 
 using testing_support::Probe;

@@ -1,4 +1,4 @@
-#include "engine/render/DrawBudgetCheck.h"
+#include "hud/DrawBudgetCheck.h"
 
 #include <algorithm>
 #include <cstdio>

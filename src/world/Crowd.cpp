@@ -1,4 +1,4 @@
-#include "engine/render/Crowd.h"
+#include "world/Crowd.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/render/SoundBank.h"
+#include "world/SoundBank.h"
 
 #include <algorithm>
 #include <array>

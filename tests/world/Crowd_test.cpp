@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/render/Crowd.h"
 #include "support/TestEngine.h"
+#include "world/Crowd.h"
 
 using engine::Crowd;
 using engine::FigurePart;

@@ -5,8 +5,8 @@
 
 #include "engine/EngineSystem.h"
 #include "engine/render/DrawPlan.h"
-#include "engine/render/HudLayout.h"
 #include "engine/render/SceneDraw.h"
+#include "hud/HudLayout.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/render/CarShape.h"
 #include "support/TestEngine.h"
+#include "world/CarShape.h"
 
 using engine::CarShape;
 using testing_support::TestEngine;

@@ -1,4 +1,4 @@
-#include "engine/render/TouchControls.h"
+#include "hud/TouchControls.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -9,9 +9,9 @@
 #include "engine/InputScript.h"
 #include "engine/input/Pointer.h"
 #include "engine/movement/PlayerInput.h"
-#include "engine/render/AdOverlay.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "hud/AdOverlay.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ExitCode.h"
+#include "frontend/ExitCode.h"
 
 namespace engine {
 class Engine;

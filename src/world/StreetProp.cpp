@@ -1,4 +1,4 @@
-#include "engine/render/StreetProp.h"
+#include "world/StreetProp.h"
 
 #include <algorithm>
 #include <cmath>

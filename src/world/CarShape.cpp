@@ -1,4 +1,4 @@
-#include "engine/render/CarShape.h"
+#include "world/CarShape.h"
 
 #include <algorithm>
 #include <cmath>

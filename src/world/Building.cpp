@@ -1,4 +1,4 @@
-#include "engine/render/Building.h"
+#include "world/Building.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/Collider.h"
-#include "engine/render/FrameReport.h"
+#include "hud/FrameReport.h"
 #include "support/TestEngine.h"
 
 using testing_support::TestEngine;

@@ -9,7 +9,7 @@
 #include "engine/Binding.h"
 #include "engine/Engine.h"
 #include "engine/InputScript.h"
-#include "engine/render/TouchControls.h"
+#include "hud/TouchControls.h"
 
 namespace engine {
 

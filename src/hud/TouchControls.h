@@ -8,7 +8,7 @@
 #include "engine/EngineSystem.h"
 #include "engine/Ref.h"
 #include "engine/input/KeyAxes.h"
-#include "engine/render/HudLayout.h"
+#include "hud/HudLayout.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/services/TestAdsSdk.h"
+#include "support/TestAdsSdk.h"
 
 #include <stdexcept>
 

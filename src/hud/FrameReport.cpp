@@ -1,4 +1,4 @@
-#include "engine/render/FrameReport.h"
+#include "hud/FrameReport.h"
 
 #include <algorithm>
 #include <fstream>

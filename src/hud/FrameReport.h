@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/HudLayout.h"
 #include "engine/render/SceneDraw.h"
+#include "hud/HudLayout.h"
 
 namespace engine {
 

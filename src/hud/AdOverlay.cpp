@@ -1,4 +1,4 @@
-#include "engine/render/AdOverlay.h"
+#include "hud/AdOverlay.h"
 
 #include <algorithm>
 

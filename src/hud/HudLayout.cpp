@@ -1,4 +1,4 @@
-#include "engine/render/HudLayout.h"
+#include "hud/HudLayout.h"
 
 #include <algorithm>
 
