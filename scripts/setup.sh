@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a build needs (only the missing ones).
+# Installs, through apt-get (with sudo when not root), the Debian packages
+# that the builds below need, only those missing; installs nothing else.
 # Usage: scripts/setup.sh [--window] [--test] [--bench] [--fuzz] [--all]
-#   (nothing)  the headless `orv` program: compiler, CMake, the header libraries
-#   --window   the game window (SDL2, OpenGL, Dear ImGui), software OpenGL, the
-#              HUD's font, and Xvfb to open it where there is no display
-#   --test     the test suite (GoogleTest)
+#   (nothing)  the headless `orv`: compiler, CMake, Ninja, JSON, glm, CLI11
+#   --window   `orv-play`: SDL2, OpenGL, Dear ImGui, stb, software OpenGL, the
+#              HUD's font, and Xvfb to play where there is no display
+#   --test     the test suite (GoogleTest and GoogleMock)
 #   --bench    the benchmarks in bench/ (Google Benchmark)
 #   --fuzz     the loaders' fuzzers (Clang 14 with libFuzzer)
-#   --all      all of them
+#   --all      all of them (the browser build's compiler is scripts/web.sh's)
 set -euo pipefail
 
 base=(
@@ -34,7 +35,7 @@ for arg in "$@"; do
     --fuzz) packages+=("${fuzz[@]}") ;;
     --all) packages+=("${window[@]}" "${test[@]}" "${bench[@]}" "${fuzz[@]}") ;;
     -h | --help)
-      sed -n '2,10p' "$0"
+      sed -n '2,11p' "$0"
       exit 0
       ;;
     *)
