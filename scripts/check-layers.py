@@ -18,13 +18,16 @@ import sys
 ENGINE = "engine"
 # The game's subsystems, and what each may use besides the engine. The
 # presentation (world, hud) knows the engine alone; the subsystems call
-# across where the game does (flow and player know each other: the level
-# flow drives the game manager, and the game manager ends levels).
+# across where the game does. Two pairs know each other: flow and player
+# (the level flow drives the game manager, and the game manager ends
+# levels), and flow and story (the story shows its hints and subtitles
+# through the UI manager, whose hint steps aside while a dialogue or a
+# cutscene plays).
 GAME = {
     "world": set(),
     "hud": set(),
     "ads": {"hud"},
-    "flow": {"ads", "player"},
+    "flow": {"ads", "player", "story"},
     "player": {"ads", "flow"},
     "story": {"flow", "player"},
     "minigames": {"flow", "player"},
