@@ -12,10 +12,12 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/AtomicFile.h"
 #include "engine/Engine.h"
 #include "engine/Reflection.h"
+#include "engine/Scene.h"
 #include "engine/SceneLoader.h"
 
 namespace {
@@ -163,5 +165,60 @@ BENCHMARK(BM_LoadRatio)
     ->Arg(4000)
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The game's Gameplay scene, read from data/scenes as a load reads it: the
+// file and every part it includes, found once by walking the includes.
+struct GameplayFiles {
+  std::filesystem::path dir = ORV_SOURCE_DATA_DIR "/scenes";
+  std::string text;                          // Gameplay.json itself
+  std::vector<std::filesystem::path> files;  // it and its parts, as the load reads them
+
+  GameplayFiles() { add(dir / "Gameplay.json"); }
+
+  void add(const std::filesystem::path& file) {
+    std::string t, why;
+    if (!engine::readWholeFile(file, t, why, engine::SceneLoader::kMaxSceneBytes)) std::abort();
+    if (files.empty()) text = t;
+    files.push_back(file);
+    walk(nlohmann::json::parse(t, nullptr, true, true));
+  }
+  void walk(const nlohmann::json& j) {
+    if (j.is_object()) {
+      if (auto inc = j.find("include"); inc != j.end() && inc->is_string())
+        add(dir / (inc->get<std::string>() + ".json"));
+      for (auto& [k, v] : j.items()) walk(v);
+    } else if (j.is_array()) {
+      for (auto& v : j) walk(v);
+    }
+  }
+};
+
+// The Gameplay scene built from its files (nothing woken: the bootstrap
+// would go on to load the player's scene and a level) against the raw parse
+// of the same files, as BM_LoadRatio does for the generated scenes.
+void BM_GameplayLoadRatio(benchmark::State& state) {
+  const GameplayFiles scene;
+  engine::Engine e(quietConfig(scene.dir));
+  double bestLoad = 1e9, bestParse = 1e9;
+  for (auto _ : state) {
+    const double t0 = threadSeconds();
+    auto built = engine::SceneLoader::build(e, "Gameplay", scene.text, "Gameplay.json");
+    built.reset();
+    const double t1 = threadSeconds();
+    for (auto& f : scene.files) rawParse(f);
+    const double t2 = threadSeconds();
+    bestLoad = std::min(bestLoad, t1 - t0);
+    bestParse = std::min(bestParse, t2 - t1);
+  }
+  state.counters["files"] = static_cast<double>(scene.files.size());
+  state.counters["load_ms"] = bestLoad * 1e3;
+  state.counters["parse_ms"] = bestParse * 1e3;
+  state.counters["ratio"] = bestLoad / bestParse;
+}
+BENCHMARK(BM_GameplayLoadRatio)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 }  // namespace
