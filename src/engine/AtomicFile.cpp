@@ -215,22 +215,26 @@ void removeStaleTemporaries(const fs::path& file) {
   }
 }
 
-bool readWholeFile(const fs::path& file, std::string& text, std::string& error, size_t maxBytes,
+bool readWholeFile(const fs::path& file, std::string& text, FileReadError& error, size_t maxBytes,
                    Links links) {
+  using Kind = FileReadError::Kind;
+  auto fail = [&](Kind kind, std::string message) {
+    error = {kind, std::move(message)};
+    return false;
+  };
   // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY |
                                           (links == Links::Refuse ? O_NOFOLLOW : 0));
   if (fd < 0) {
-    error = errno == ELOOP && links == Links::Refuse
-                ? std::string("is a symbolic link, not followed")
-                : std::string("cannot be read: ") + std::strerror(errno);
-    return false;
+    if (errno == ELOOP && links == Links::Refuse)
+      return fail(Kind::Link, "is a symbolic link, not followed");
+    return fail(Kind::Unreadable, std::string("cannot be read: ") + std::strerror(errno));
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    error = S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file";
-    return false;
+    return S_ISDIR(st.st_mode) ? fail(Kind::Folder, "is a folder, not a file")
+                               : fail(Kind::NotRegular, "is not a regular file");
   }
   // A regular file reads the same either way; blocking reads keep EAGAIN out.
   if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -240,20 +244,27 @@ bool readWholeFile(const fs::path& file, std::string& text, std::string& error, 
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error = std::string("cannot be read: ") + std::strerror(errno);
+      const int why = errno;
       ::close(fd);
-      return false;
+      return fail(Kind::Unreadable, std::string("cannot be read: ") + std::strerror(why));
     }
     if (n == 0) break;
     if (static_cast<size_t>(n) > maxBytes - text.size()) {
-      error = "is larger than " + std::to_string(maxBytes) + " bytes";
       ::close(fd);
-      return false;
+      return fail(Kind::TooLarge, "is larger than " + std::to_string(maxBytes) + " bytes");
     }
     text.append(buffer, static_cast<size_t>(n));
   }
   ::close(fd);
   return true;
+}
+
+bool readWholeFile(const fs::path& file, std::string& text, std::string& error, size_t maxBytes,
+                   Links links) {
+  FileReadError why;
+  if (readWholeFile(file, text, why, maxBytes, links)) return true;
+  error = std::move(why.message);
+  return false;
 }
 
 }  // namespace engine

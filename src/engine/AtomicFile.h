@@ -57,4 +57,13 @@ enum class Links { Follow, Refuse };
 bool readWholeFile(const std::filesystem::path& file, std::string& text, std::string& error,
                    size_t maxBytes = SIZE_MAX, Links links = Links::Follow);
 
+// Why a file could not be read, for callers that act on the reason.
+struct FileReadError {
+  enum class Kind { None, Unreadable, Folder, NotRegular, Link, TooLarge };
+  Kind kind = Kind::None;
+  std::string message;  // as above
+};
+bool readWholeFile(const std::filesystem::path& file, std::string& text, FileReadError& error,
+                   size_t maxBytes = SIZE_MAX, Links links = Links::Follow);
+
 }  // namespace engine

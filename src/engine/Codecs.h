@@ -12,7 +12,8 @@
 
 namespace engine {
 
-std::string jsonTypeName(const Json& j);
+// "a boolean", "an integer", "a text"...: what a value is, for messages.
+std::string jsonTypeName(JsonValue j);
 
 // What a field's value looks like, for the type catalogue and the scene
 // schema: {"kind": "bool" | "integer" | "number" | "text" | "vector" |
@@ -38,9 +39,9 @@ struct PlainCodec {
 
 template <>
 struct Codec<bool> : PlainCodec<bool> {
-  static void read(const Json& j, bool& v, FieldReader& r) {
+  static void read(JsonValue j, bool& v, FieldReader& r) {
     if (!j.is_boolean()) return r.error("expected a boolean, got " + jsonTypeName(j));
-    v = j.get<bool>();
+    v = j.boolean();
   }
   static Json write(bool v) { return v; }
   static Json describe() { return {{"kind", "bool"}}; }
@@ -49,17 +50,16 @@ struct Codec<bool> : PlainCodec<bool> {
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>>
     : PlainCodec<T> {
-  static void read(const Json& j, T& v, FieldReader& r) {
+  static void read(JsonValue j, T& v, FieldReader& r) {
     if (!j.is_number_integer()) return r.error("expected an integer, got " + jsonTypeName(j));
     // Compared as written: an unsigned 2^64-1 read as signed would be -1.
     bool fits;
     if (j.is_number_unsigned())
-      fits = std::cmp_less_equal(j.get<uint64_t>(), std::numeric_limits<T>::max());
+      fits = std::cmp_less_equal(j.unsignedInteger(), std::numeric_limits<T>::max());
     else
-      fits = std::in_range<T>(j.get<int64_t>());
+      fits = std::in_range<T>(j.integer());
     if (!fits) return r.error("integer out of range");
-    v = j.is_number_unsigned() ? static_cast<T>(j.get<uint64_t>())
-                               : static_cast<T>(j.get<int64_t>());
+    v = j.is_number_unsigned() ? static_cast<T>(j.unsignedInteger()) : static_cast<T>(j.integer());
   }
   static Json write(T v) { return v; }
   static Json describe() {
@@ -71,9 +71,9 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
 
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> : PlainCodec<T> {
-  static void read(const Json& j, T& v, FieldReader& r) {
+  static void read(JsonValue j, T& v, FieldReader& r) {
     if (!j.is_number()) return r.error("expected a number, got " + jsonTypeName(j));
-    double d = j.get<double>();
+    const double d = j.number();
     // 1e39 is a double but no float: it would load as infinity.
     if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<T>::max()))
       return r.error("expected a finite number, got " + j.dump());
@@ -85,20 +85,20 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> : PlainCodec<T> {
 
 template <>
 struct Codec<std::string> : PlainCodec<std::string> {
-  static void read(const Json& j, std::string& v, FieldReader& r) {
+  static void read(JsonValue j, std::string& v, FieldReader& r) {
     if (!j.is_string()) return r.error("expected a text, got " + jsonTypeName(j));
-    v = j.get<std::string>();
+    v.assign(j.string());
   }
   static Json write(const std::string& v) { return v; }
   static Json describe() { return {{"kind", "text"}}; }
 };
 
-bool readFloats(const Json& j, float* out, size_t n, FieldReader& r);
+bool readFloats(JsonValue j, float* out, size_t n, FieldReader& r);
 
 template <glm::length_t N>
 struct Codec<glm::vec<N, float, glm::defaultp>> : PlainCodec<glm::vec<N, float, glm::defaultp>> {
   using V = glm::vec<N, float, glm::defaultp>;
-  static void read(const Json& j, V& v, FieldReader& r) {
+  static void read(JsonValue j, V& v, FieldReader& r) {
     float f[N];
     if (readFloats(j, f, N, r))
       for (glm::length_t i = 0; i < N; ++i) v[i] = f[i];
@@ -118,14 +118,14 @@ glm::quat authoredRotation(const float* f, size_t n);
 // Rotations are authored as Euler angles in degrees [x, y, z].
 template <>
 struct Codec<glm::quat> : PlainCodec<glm::quat> {
-  static void read(const Json& j, glm::quat& q, FieldReader& r);
+  static void read(JsonValue j, glm::quat& q, FieldReader& r);
   static Json write(const glm::quat& q);
   static Json describe() { return {{"kind", "rotation"}}; }
 };
 
 template <class T>
 struct Codec<std::vector<T>> {
-  static void read(const Json& j, std::vector<T>& v, FieldReader& r) {
+  static void read(JsonValue j, std::vector<T>& v, FieldReader& r) {
     if (!j.is_array()) return r.error("expected an array, got " + jsonTypeName(j));
     // Sized once before reading: deferred reference fills keep element addresses.
     v.clear();
@@ -151,7 +151,7 @@ struct Codec<std::vector<T>> {
 
 template <class T>
 struct Codec<Ref<T>> {
-  static void read(const Json& j, Ref<T>& v, FieldReader& r) {
+  static void read(JsonValue j, Ref<T>& v, FieldReader& r) {
     v.reset();
     v.setSite(r.site());
     if (j.is_null()) return;
@@ -159,7 +159,7 @@ struct Codec<Ref<T>> {
     const std::type_info* want = nullptr;
     if constexpr (!std::is_same_v<T, SceneObject> && !std::is_same_v<T, Object>) want = &typeid(T);
     Ref<T>* slot = &v;
-    r.resolve(j.get<std::string>(), want, [slot, &r](Object* o) {
+    r.resolve(std::string(j.string()), want, [slot, &r](Object* o) {
       if (!o) return;
       if (T* t = dynamic_cast<T*>(o)) {
         slot->reset(t);
@@ -184,7 +184,7 @@ struct Codec<Ref<T>> {
 
 template <ReflectedRecord T>
 struct Codec<T> {
-  static void read(const Json& j, T& v, FieldReader& r) {
+  static void read(JsonValue j, T& v, FieldReader& r) {
     readFields(recordFields<T>(), &v, j, r, "record");
   }
   static Json write(const T& v) { return writeFields(recordFields<T>(), &v); }
@@ -203,14 +203,14 @@ struct EnumNames;
 
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> : PlainCodec<E> {
-  static void read(const Json& j, E& v, FieldReader& r) {
+  static void read(JsonValue j, E& v, FieldReader& r) {
     if (j.is_string()) {
       for (auto& [value, name] : EnumNames<E>::values)
-        if (j.get<std::string>() == name) {
+        if (j.string() == name) {
           v = value;
           return;
         }
-      return r.error("unknown value \"" + j.get<std::string>() + "\"");
+      return r.error("unknown value \"" + std::string(j.string()) + "\"");
     }
     r.error("expected a name, got " + jsonTypeName(j));
   }
@@ -228,7 +228,7 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> : PlainCodec<E> {
 
 template <>
 struct Codec<SceneEvent> {
-  static void read(const Json& j, SceneEvent& e, FieldReader& r);
+  static void read(JsonValue j, SceneEvent& e, FieldReader& r);
   static Json write(const SceneEvent& e);
   static Json describe() { return {{"kind", "scene event"}}; }
   static bool isEmpty(const SceneEvent&) { return false; }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -439,21 +440,21 @@ Action makeCallMany(const Args& args, std::string& error) {
 // null, "text"), else the word itself as a text. JSON that only a limit
 // refuses (1e400, nesting past the data files' depth) is refused, not taken
 // for a text.
-bool scriptValue(const std::string& word, Json& value, std::string& error) {
+bool scriptValue(const std::string& word, FlatJson& value, std::string& error) {
   JsonReadOptions options;
   options.comments = false;
-  std::string why;
-  if (readJsonText(word, value, why, options)) return true;
-  if (auto at = why.find("number out of range"); at != std::string::npos) {
-    error = "value: " + why.substr(at);
-    return false;
+  JsonError why;
+  if (readFlatJson(word, value, why, options)) return true;
+  switch (why.kind) {
+    case JsonError::Kind::NumberOutOfRange:
+    case JsonError::Kind::TooDeep:
+      // Without the place: a script's value is one word.
+      error = "value: " + why.message.substr(why.located ? why.message.find(": ") + 2 : 0);
+      return false;
+    default:
+      value = FlatJson::text(word);
+      return true;
   }
-  if (why.starts_with("nested deeper")) {
-    error = "value: " + why;
-    return false;
-  }
-  value = word;
-  return true;
 }
 
 // Reads one field as scene data would, outside a scene file. References are
@@ -477,7 +478,7 @@ class ScriptFieldReader final : public FieldReader {
   RefSite site() const override { return {}; }
   void push(const std::string& part) override { parts_.push_back(part); }
   void pop() override { parts_.pop_back(); }
-  void bindEvent(SceneEvent&, const Json&) override {
+  void bindEvent(SceneEvent&, JsonValue) override {
     error("a scene event is wired in scene files, not set by a script");
   }
 
@@ -522,14 +523,15 @@ Action makeSet(const Args& args, std::string& error) {
   const TypeInfo* type = nullptr;
   const FieldInfo* f = fieldOf(args[0], args[1], false, type, error);
   if (!f) return {};
-  Json value;
-  if (!scriptValue(args[2], value, error)) return {};
+  // Shared by the copies of the action; read each time the line runs.
+  auto value = std::make_shared<FlatJson>();
+  if (!scriptValue(args[2], *value, error)) return {};
   // The value goes through the field's own reading now, on a fresh
   // component, so that a bad line is refused before the run.
   {
     auto probe = type->create();
     ScriptFieldReader reader(nullptr);
-    f->read(probe.get(), value, reader);
+    f->read(probe.get(), value->root(), reader);
     if (!reader.problems.empty()) {
       error = type->name + "." + f->name + ": " + reader.problems.front();
       return {};
@@ -547,11 +549,11 @@ Action makeSet(const Args& args, std::string& error) {
     // not resolve changes nothing.
     auto probe = c->type().create();
     ScriptFieldReader check(&engine);
-    field->read(probe.get(), value, check);
+    field->read(probe.get(), value->root(), check);
     if (!check.problems.empty())
       miss("set: " + typeName + "." + fieldName + ": " + check.problems.front());
     ScriptFieldReader reader(&engine);
-    field->read(c, value, reader);
+    field->read(c, value->root(), reader);
     field->bindSite(c, {c->object().path(), typeName, fieldName});
   };
 }
@@ -597,8 +599,10 @@ Action makeExpect(const Args& args, std::string& error) {
     return {};
   }
   const std::string path = args[0], field = args[1];
-  Json expected;
-  if (!scriptValue(args[2], expected, error)) return {};
+  FlatJson written;
+  if (!scriptValue(args[2], written, error)) return {};
+  // Compared with the state dump, which is a tree.
+  const Json expected = written.root().toJson();
   const bool onObject = !isObjectKey(field) ? false : [&] {
     auto colon = path.rfind(':');
     return colon == std::string::npos || !TypeRegistry::instance().find(path.substr(colon + 1));

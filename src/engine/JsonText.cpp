@@ -28,23 +28,33 @@ size_t tokenStart(std::size_t byte, const std::string& token) {
 }
 
 // The reader's error, with a line and column where the library gave none.
-std::string textError(std::string_view text, const std::string& readerError, size_t errorByte) {
-  std::string error = readerError.empty() ? "malformed JSON" : readerError;
-  if (error.starts_with("number out of range")) {
+template <class Reader>
+JsonError textError(std::string_view text, const Reader& reader) {
+  JsonError error;
+  error.kind =
+      reader.errorKind == JsonError::Kind::None ? JsonError::Kind::Malformed : reader.errorKind;
+  error.message = reader.error.empty() ? "malformed JSON" : reader.error;
+  error.located = reader.errorLocated;
+  const size_t errorByte = reader.errorByte;
+  if (error.kind == JsonError::Kind::NumberOutOfRange) {
     size_t line = 1, column = 1;
     for (size_t i = 0; i < errorByte && i < text.size(); ++i) {
       column = text[i] == '\n' ? 1 : column + 1;
       line += text[i] == '\n' ? 1 : 0;
     }
-    error = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + error;
+    error.message = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+                    error.message;
+    error.located = true;
   }
   return error;
 }
 
 // Refuses an array or object past the depth limit, saying where it opened.
 template <class Frames, class Where>
-bool tooDeep(Frames& frames, size_t maxDepth, std::string& error, const Where& where) {
+bool tooDeep(Frames& frames, size_t maxDepth, std::string& error, JsonError::Kind& kind,
+             const Where& where) {
   if (frames.size() < maxDepth) return false;
+  kind = JsonError::Kind::TooDeep;
   if (!frames.empty() && !frames.back().object) ++frames.back().count;  // the place it took
   error = "nested deeper than " + std::to_string(maxDepth) + " levels, at " + where(frames.size());
   return true;
@@ -128,11 +138,15 @@ class TrackingReader {
   }
 
   size_t errorByte = 0;  // for messages without a line and column
+  JsonError::Kind errorKind = JsonError::Kind::None;
+  bool errorLocated = false;
 
   bool parse_error(std::size_t byte, const std::string& token,
                    const nlohmann::detail::exception& e) {
     errorByte = tokenStart(byte, token);
     error = parseErrorMessage(e);
+    errorKind = e.id == 406 ? JsonError::Kind::NumberOutOfRange : JsonError::Kind::Malformed;
+    errorLocated = e.id == 101;  // the library's syntax errors say where
     return false;
   }
 
@@ -164,7 +178,7 @@ class TrackingReader {
     return member_;
   }
   bool open(bool object) {
-    if (tooDeep(frames_, options_.maxDepth, error, [&](size_t n) { return where(n); }))
+    if (tooDeep(frames_, options_.maxDepth, error, errorKind, [&](size_t n) { return where(n); }))
       return false;
     Json* v = put(Json(object ? Json::value_t::object : Json::value_t::array));
     frames_.push_back({v, object, 0, nullptr});
@@ -188,14 +202,14 @@ class TrackingReader {
 
 }  // namespace
 
-bool readJsonText(std::string_view text, Json& out, std::string& error,
+bool readJsonText(std::string_view text, Json& out, JsonError& error,
                   const JsonReadOptions& options) {
   out = Json();
   TrackingReader reader(out, options);
   const bool ok =
       Json::sax_parse(text, &reader, Json::input_format_t::json, true, options.comments);
   if (ok) return true;
-  error = textError(text, reader.error, reader.errorByte);
+  error = textError(text, reader);
   out = Json();
   return false;
 }
@@ -211,6 +225,8 @@ class FlatJsonReader {
 
   std::string error;
   size_t errorByte = 0;  // for messages without a line and column
+  JsonError::Kind errorKind = JsonError::Kind::None;
+  bool errorLocated = false;
 
   bool null() { return put(Node{}); }
   bool boolean(bool v) {
@@ -264,6 +280,8 @@ class FlatJsonReader {
                    const nlohmann::detail::exception& e) {
     errorByte = tokenStart(byte, token);
     error = parseErrorMessage(e);
+    errorKind = e.id == 406 ? JsonError::Kind::NumberOutOfRange : JsonError::Kind::Malformed;
+    errorLocated = e.id == 101;  // the library's syntax errors say where
     return false;
   }
 
@@ -306,7 +324,7 @@ class FlatJsonReader {
     return true;
   }
   bool open(Kind kind) {
-    if (tooDeep(frames_, options_.maxDepth, error, [&](size_t n) { return where(n); }))
+    if (tooDeep(frames_, options_.maxDepth, error, errorKind, [&](size_t n) { return where(n); }))
       return false;
     Node n;
     n.kind = kind;
@@ -382,18 +400,45 @@ FlatJson::Value FlatJson::Value::find(std::string_view key) const {
   return {};
 }
 
-float FlatJson::Value::asFloat() const {
-  const Node& n = node();
-  switch (n.kind) {
+double FlatJson::Value::number() const {
+  switch (kind()) {
     case Kind::Integer:
-      return static_cast<float>(n.integer);
+      return static_cast<double>(node().integer);
     case Kind::Unsigned:
-      return static_cast<float>(n.unsignedInteger);
+      return static_cast<double>(node().unsignedInteger);
     case Kind::Float:
-      return static_cast<float>(n.number);
+      return node().number;
+    default:
+      return 0.0;
+  }
+}
+
+float FlatJson::Value::asFloat() const {
+  switch (kind()) {
+    case Kind::Integer:
+      return static_cast<float>(node().integer);
+    case Kind::Unsigned:
+      return static_cast<float>(node().unsignedInteger);
+    case Kind::Float:
+      return static_cast<float>(node().number);
     default:
       return 0.0f;
   }
+}
+
+std::string FlatJson::Value::dump() const {
+  // Only messages dump values; the tree writes numbers as everything else
+  // the game writes them.
+  return toJson().dump();
+}
+
+FlatJson FlatJson::text(std::string_view s) {
+  FlatJson doc;
+  doc.nodes_[0].kind = Kind::String;
+  doc.nodes_[0].first = 0;
+  doc.nodes_[0].count = static_cast<uint32_t>(s.size());
+  doc.chars_.assign(s);
+  return doc;
 }
 
 Json FlatJson::Value::toJson() const {
@@ -428,7 +473,7 @@ Json FlatJson::Value::toJson() const {
   return Json();
 }
 
-bool readFlatJson(std::string_view text, FlatJson& out, std::string& error,
+bool readFlatJson(std::string_view text, FlatJson& out, JsonError& error,
                   const JsonReadOptions& options) {
   FlatJsonReader reader(out, options);
   // Places in the block are 32-bit; scene files are capped far below.
@@ -439,8 +484,9 @@ bool readFlatJson(std::string_view text, FlatJson& out, std::string& error,
     reader.reportDuplicates();
     return true;
   }
-  error = text.size() < (size_t(1) << 31) ? textError(text, reader.error, reader.errorByte)
-                                          : "text too large";
+  error = text.size() < (size_t(1) << 31)
+              ? textError(text, reader)
+              : JsonError{JsonError::Kind::TooLarge, false, "text too large"};
   out = FlatJson();
   return false;
 }

@@ -89,29 +89,28 @@ std::string pathOf(const Object* target) {
   return {};
 }
 
-std::string jsonTypeName(const Json& j) {
-  switch (j.type()) {
-    case Json::value_t::null:
+std::string jsonTypeName(JsonValue j) {
+  switch (j.kind()) {
+    case FlatJson::Kind::Null:
       return "null";
-    case Json::value_t::boolean:
+    case FlatJson::Kind::Boolean:
       return "a boolean";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
+    case FlatJson::Kind::Integer:
+    case FlatJson::Kind::Unsigned:
       return "an integer";
-    case Json::value_t::number_float:
+    case FlatJson::Kind::Float:
       return "a number";
-    case Json::value_t::string:
+    case FlatJson::Kind::String:
       return "a text";
-    case Json::value_t::array:
+    case FlatJson::Kind::Array:
       return "an array";
-    case Json::value_t::object:
+    case FlatJson::Kind::Object:
       return "an object";
-    default:
-      return "an unknown value";
   }
+  return "an unknown value";
 }
 
-bool readFloats(const Json& j, float* out, size_t n, FieldReader& r) {
+bool readFloats(JsonValue j, float* out, size_t n, FieldReader& r) {
   if (!j.is_array() || j.size() != n) {
     r.error("expected an array of " + std::to_string(n) + " numbers, got " + jsonTypeName(j));
     return false;
@@ -121,7 +120,7 @@ bool readFloats(const Json& j, float* out, size_t n, FieldReader& r) {
       r.error("expected an array of " + std::to_string(n) + " numbers");
       return false;
     }
-    out[i] = j[i].get<float>();
+    out[i] = j[i].asFloat();
     if (!std::isfinite(out[i])) {
       r.error("expected finite numbers");
       return false;
@@ -139,14 +138,14 @@ glm::quat eulerDegrees(glm::vec3 deg) {
 }
 
 void limitRange(FieldInfo& field, double lo, double hi) {
-  field.read = [read = std::move(field.read), lo, hi](void* o, const Json& j, FieldReader& r) {
+  field.read = [read = std::move(field.read), lo, hi](void* o, JsonValue j, FieldReader& r) {
     // Kinds are the codec's to check; only numbers are bounded here.
-    auto inRange = [&](const Json& n) {
-      return !n.is_number() || (n.get<double>() >= lo && n.get<double>() <= hi);
+    auto inRange = [&](JsonValue n) {
+      return !n.is_number() || (n.number() >= lo && n.number() <= hi);
     };
     bool ok = inRange(j);
     if (j.is_array())
-      for (const Json& n : j) ok = ok && inRange(n);
+      for (size_t i = 0; i < j.size(); ++i) ok = ok && inRange(j[i]);
     if (!ok) {
       std::ostringstream text;
       text << "must be from " << lo << " to " << hi << ", got " << j.dump();
@@ -173,7 +172,7 @@ glm::quat authoredRotation(const float* f, size_t n) {
                 : eulerDegrees({f[0], f[1], f[2]});
 }
 
-void Codec<glm::quat>::read(const Json& j, glm::quat& q, FieldReader& r) {
+void Codec<glm::quat>::read(JsonValue j, glm::quat& q, FieldReader& r) {
   float f[4];
   if (j.is_array() && j.size() == 4) {
     if (readFloats(j, f, 4, r)) q = authoredRotation(f, 4);
@@ -190,20 +189,21 @@ Json Codec<glm::quat>::write(const glm::quat& q) {
 
 // ---- fields -----------------------------------------------------------------
 
-void readFields(const std::vector<FieldInfo>& fields, void* target, const Json& j, FieldReader& r,
+void readFields(const std::vector<FieldInfo>& fields, void* target, JsonValue j, FieldReader& r,
                 const char* ownerName) {
   if (!j.is_object()) return r.error(std::string("expected an object for the ") + ownerName);
-  for (auto& [key, value] : j.items()) {
+  for (size_t i = 0; i < j.size(); ++i) {
+    const std::string_view key = j.key(i);
     const FieldInfo* f = nullptr;
     for (auto& candidate : fields)
       if (candidate.name == key) f = &candidate;
-    r.push(key);
+    r.push(std::string(key));
     if (!f)
       r.error("unknown field");
     else if (f->state)
       r.error(kStateFieldRefusal);
     else
-      f->read(target, value, r);
+      f->read(target, j[i], r);
     r.pop();
   }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/JsonText.h"
 #include "engine/Ref.h"
 #include "engine/Value.h"
 
@@ -42,7 +43,7 @@ class FieldReader {
   virtual void push(const std::string& part) = 0;
   virtual void pop() = 0;
   // Binds a scene event's calls (operation lookup happens after resolution).
-  virtual void bindEvent(SceneEvent& event, const Json& calls) = 0;
+  virtual void bindEvent(SceneEvent& event, JsonValue calls) = 0;
 };
 
 // How a remapping clone rewrites references into the cloned subtree.
@@ -79,7 +80,8 @@ struct FieldInfo {
   // Run-time state (counters, flags, cached references): the state dump
   // shows it, scene files and input scripts may not set it.
   bool state = false;
-  std::function<void(void*, const Json&, FieldReader&)> read;
+  // Reads the field from scene data (a scene file, an input script's `set`).
+  std::function<void(void*, JsonValue, FieldReader&)> read;
   std::function<Json(const void*)> write;
   std::function<bool(const void*)> isEmpty;  // for required references
   std::function<void(void*, const RefRemap&)> remap;
@@ -110,7 +112,7 @@ class RecordFields {
     FieldInfo f;
     f.name = std::move(name);
     f.required = need == Need::Required;
-    f.read = [member](void* o, const Json& j, FieldReader& r) {
+    f.read = [member](void* o, JsonValue j, FieldReader& r) {
       Codec<F>::read(j, static_cast<T*>(o)->*member, r);
     };
     f.write = [member](const void* o) {
@@ -155,7 +157,7 @@ class RecordFields {
 };
 
 // Reads a JSON object into a value through its field list.
-void readFields(const std::vector<FieldInfo>& fields, void* target, const Json& j, FieldReader& r,
+void readFields(const std::vector<FieldInfo>& fields, void* target, JsonValue j, FieldReader& r,
                 const char* ownerName);
 Json writeFields(const std::vector<FieldInfo>& fields, const void* target);
 // {"kind": "record", "fields": [{"name", "value", "required", "state",
@@ -354,7 +356,7 @@ TypeBuilder<T>& TypeBuilder<T>::base() {
   for (auto& f : b.list()) {
     FieldInfo g = f;
     // Base-class fields address the base subobject.
-    g.read = [r = f.read](void* o, const Json& j, FieldReader& rd) {
+    g.read = [r = f.read](void* o, JsonValue j, FieldReader& rd) {
       r(static_cast<B*>(static_cast<T*>(o)), j, rd);
     };
     g.write = [w = f.write](const void* o) {

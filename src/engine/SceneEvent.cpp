@@ -37,7 +37,7 @@ void SceneEvent::removeListener(int id) {
   std::erase_if(listeners_, [id](auto& l) { return l.first == id; });
 }
 
-void Codec<SceneEvent>::read(const Json& j, SceneEvent& e, FieldReader& r) {
+void Codec<SceneEvent>::read(JsonValue j, SceneEvent& e, FieldReader& r) {
   e = SceneEvent{};
   if (j.is_null()) return;
   if (!j.is_array()) return r.error("expected an array of calls, got " + jsonTypeName(j));

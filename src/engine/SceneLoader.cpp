@@ -50,10 +50,9 @@ bool parseSceneText(const std::string& text, const std::string& file, FlatJson& 
   std::vector<std::string> duplicates;
   JsonReadOptions options;
   options.duplicateKeys = &duplicates;
-  std::string error;
+  JsonError error;
   if (!readFlatJson(text, root, error, options)) {
-    problems.push_back(
-        {file, "", "", (error.starts_with("line ") ? "malformed JSON at " : "") + error});
+    problems.push_back({file, "", "", (error.located ? "malformed JSON at " : "") + error.message});
     return false;
   }
   for (auto& d : duplicates) problems.push_back({file, "", "", "duplicate key " + d});
@@ -90,7 +89,7 @@ class SceneBuilder final : public FieldReader {
     marks_.pop_back();
   }
 
-  void bindEvent(SceneEvent& event, const Json& calls) override {
+  void bindEvent(SceneEvent& event, JsonValue calls) override {
     events_.push_back({place_, &event, calls, componentsOf_});
   }
 
@@ -167,7 +166,7 @@ class SceneBuilder final : public FieldReader {
   struct PendingEvent {
     Place place;
     SceneEvent* event;
-    Json calls;
+    JsonValue calls;     // in the file's document, kept until the scene is built
     SceneObject* owner;  // the object whose component has the event
   };
 
@@ -224,21 +223,23 @@ class SceneBuilder final : public FieldReader {
       return;
     }
     const auto file = engine_.config().sceneDir / (name + ".json");
-    std::string text, why;
+    std::string text;
+    FileReadError why;
     if (!readWholeFile(
             file, text, why,
             SceneLoader::kMaxSceneBytes - std::min(bytesRead_, SceneLoader::kMaxSceneBytes))) {
-      if (why.starts_with("is larger")) {
+      if (why.kind == FileReadError::Kind::TooLarge) {
         bytesRead_ = SceneLoader::kMaxSceneBytes;
-        why = "makes the scene and its parts larger than " +
-              std::to_string(SceneLoader::kMaxSceneBytes) + " bytes";
+        why.message = "makes the scene and its parts larger than " +
+                      std::to_string(SceneLoader::kMaxSceneBytes) + " bytes";
       }
-      return error("included file " + file.string() + " " + why);
+      return error("included file " + file.string() + " " + why.message);
     }
     bytesRead_ += text.size();
-    FlatJson doc;
+    // Kept until the scene is built: scene events are bound from it last.
+    const FlatJson& doc = *included_.emplace_back(std::make_unique<FlatJson>());
     std::vector<SceneProblem> found;
-    const bool parsed = parseSceneText(text, file.string(), doc, found);
+    const bool parsed = parseSceneText(text, file.string(), *included_.back(), found);
     for (auto& p : found) error("included file " + p.file + ": " + p.message);
     if (!parsed) return;
     const FlatJson::Value objects = doc.root().find("objects");
@@ -380,8 +381,7 @@ class SceneBuilder final : public FieldReader {
       }
       setField(k);
       authored_[static_cast<size_t>(f - info->fields.data())] = true;
-      // Fields read trees; most values are a number or a short text.
-      f->read(c.get(), value.toJson(), *this);
+      f->read(c.get(), value, *this);
     }
     setField("");
     // Unauthored references learn where they live too.
@@ -407,7 +407,7 @@ class SceneBuilder final : public FieldReader {
   }
   glm::vec3 readVector(FlatJson::Value v, glm::vec3 unset) {
     if (float f[3]; plainFloats(v, f, 3)) return {f[0], f[1], f[2]};
-    Codec<glm::vec3>::read(v.toJson(), unset, *this);
+    Codec<glm::vec3>::read(v, unset, *this);
     return unset;
   }
   glm::quat readRotation(FlatJson::Value v) {
@@ -415,7 +415,7 @@ class SceneBuilder final : public FieldReader {
     if (plainFloats(v, f, 4)) return authoredRotation(f, 4);
     if (plainFloats(v, f, 3)) return authoredRotation(f, 3);
     glm::quat q{1, 0, 0, 0};
-    Codec<glm::quat>::read(v.toJson(), q, *this);
+    Codec<glm::quat>::read(v, q, *this);
     return q;
   }
 
@@ -479,33 +479,35 @@ class SceneBuilder final : public FieldReader {
     }
   }
 
-  void bindCall(SceneEvent& event, const Json& j, SceneObject& owner) {
+  void bindCall(SceneEvent& event, JsonValue j, SceneObject& owner) {
     if (!j.is_object()) return error("a call is an object with \"target\" and \"op\"");
-    for (auto& [k, v] : j.items())
+    for (const auto& [k, v] : j.items())
       if (k != "target" && k != "op" && k != "arg" && k != "comment")
-        error("unknown key \"" + k + "\"");
-    if (!j.contains("op") || !j["op"].is_string()) return error("a call needs an \"op\"");
-    const std::string op = j["op"].get<std::string>();
+        error("unknown key \"" + std::string(k) + "\"");
+    const JsonValue opValue = j.find("op");
+    if (!opValue.is_string()) return error("a call needs an \"op\"");
+    const std::string op(opValue.string());
+    const JsonValue targetValue = j.find("target");
     Object* target = nullptr;
-    if (!j.contains("target") || j["target"].is_null()) {
+    if (targetValue.is_null()) {
       // The event's own object, as it is: its path may be shared by a sibling.
       target = &owner;
-    } else if (!j["target"].is_string()) {
+    } else if (!targetValue.is_string()) {
       return error("\"target\" must be an object path");
     } else {
       std::string why;
-      target = lookup(j["target"].get<std::string>(), why);
+      target = lookup(std::string(targetValue.string()), why);
       if (!target) return error(why);
     }
     // What the authored argument looks like picks among same-named operations.
+    const JsonValue a = j.find("arg");
+    const bool hasArg = !a.is_null();
     ArgKind authored = ArgKind::None;
-    if (j.contains("arg") && !j["arg"].is_null()) {
-      const Json& a = j["arg"];
+    if (hasArg)
       authored = a.is_boolean()          ? ArgKind::Bool
                  : a.is_number_integer() ? ArgKind::Int
                  : a.is_number()         ? ArgKind::Float
                                          : ArgKind::Text;
-    }
     BoundOp bound;
     std::string why;
     if (!target || !bindOperation(*target, op, bound, why, authored))
@@ -519,40 +521,38 @@ class SceneBuilder final : public FieldReader {
     call.invoke = bound.invoke;
     const ArgKind kind = bound.arg;
 
-    const bool hasArg = j.contains("arg") && !j["arg"].is_null();
     if (kind == ArgKind::None) {
       if (hasArg) return error("operation " + op + " takes no argument");
     } else {
       if (!hasArg)
         return error(std::string("operation ") + op + " takes " + argKindName(kind) + " argument");
-      const Json& a = j["arg"];
       switch (kind) {
         case ArgKind::Bool:
           if (!a.is_boolean()) return error("operation " + op + " takes a bool argument");
-          call.arg = a.get<bool>();
+          call.arg = a.boolean();
           break;
         case ArgKind::Int:
           if (!a.is_number_integer()) return error("operation " + op + " takes an int argument");
-          if (a.is_number_unsigned() ? !std::in_range<int>(a.get<uint64_t>())
-                                     : !std::in_range<int>(a.get<int64_t>()))
+          if (a.is_number_unsigned() ? !std::in_range<int>(a.unsignedInteger())
+                                     : !std::in_range<int>(a.integer()))
             return error("operation " + op + ": integer argument out of range");
-          call.arg = static_cast<int>(a.get<int64_t>());
+          call.arg = static_cast<int>(a.integer());
           break;
         case ArgKind::Float:
           if (!a.is_number()) return error("operation " + op + " takes a float argument");
-          if (!std::isfinite(a.get<double>()) ||
-              std::fabs(a.get<double>()) > double(std::numeric_limits<float>::max()))
+          if (!std::isfinite(a.number()) ||
+              std::fabs(a.number()) > double(std::numeric_limits<float>::max()))
             return error("operation " + op + " takes a finite float argument, got " + a.dump());
-          call.arg = a.get<float>();
+          call.arg = a.asFloat();
           break;
         case ArgKind::Text:
           if (!a.is_string()) return error("operation " + op + " takes a text argument");
-          call.arg = a.get<std::string>();
+          call.arg = std::string(a.string());
           break;
         case ArgKind::Object: {
           if (!a.is_string()) return error("operation " + op + " takes an object path argument");
           std::string why;
-          Object* o = lookup(a.get<std::string>(), why);
+          Object* o = lookup(std::string(a.string()), why);
           if (!o) return error(why);
           call.arg = Ref<Object>(o);
           break;
@@ -579,6 +579,7 @@ class SceneBuilder final : public FieldReader {
   static constexpr size_t kMaxIncludeDepth = 8;
   static constexpr int kMaxIncludes = 256;
   std::vector<std::string> includeChain_;
+  std::vector<std::unique_ptr<FlatJson>> included_;  // the parts' documents
   int includes_ = 0;
   size_t bytesRead_ = 0;
   bool depthReported_ = false;

@@ -101,9 +101,11 @@ void Settings::load() {
   removeStaleTemporaries(file_);
   if (::lstat(file_.c_str(), &before) != 0) return;  // nothing stored yet
   mode_ = before.st_mode & 07777;
-  std::string text, problem;
-  if (!readWholeFile(file_, text, problem, kMaxBytes, Links::Refuse)) {
-    if (problem.starts_with("is larger")) {
+  std::string text;
+  FileReadError failed;
+  if (!readWholeFile(file_, text, failed, kMaxBytes, Links::Refuse)) {
+    const std::string& problem = failed.message;
+    if (failed.kind == FileReadError::Kind::TooLarge) {
       // No save of the game is that large; the file is kept as it is, unread.
       const fs::path aside = linkAside();
       if (!aside.empty()) removeIfUnchanged(file_, before);

@@ -51,7 +51,7 @@ class SharedRecord {
 namespace engine {
 template <class T>
 struct Codec<::ORV::SharedRecord<T>> {
-  static void read(const Json& j, ORV::SharedRecord<T>& v, FieldReader& r) {
+  static void read(JsonValue j, ORV::SharedRecord<T>& v, FieldReader& r) {
     Codec<T>::read(j, *v, r);
   }
   static Json write(const ORV::SharedRecord<T>& v) { return Codec<T>::write(*v); }

@@ -8,12 +8,13 @@
 namespace {
 
 using engine::FlatJson;
+using engine::JsonError;
 using Json = nlohmann::json;
 
 struct Read {
   bool ok = false;
   Json tree;
-  std::string error;
+  JsonError error;
   std::vector<std::string> duplicates;
 };
 
@@ -37,10 +38,56 @@ Read asFlat(const std::string& text, size_t maxDepth) {
   return r;
 }
 
+// The view answers every question a codec asks as the tree does.
+void expectSameView(FlatJson::Value v, const Json& j, const std::string& where) {
+  SCOPED_TRACE(where);
+  ASSERT_EQ(v.is_null(), j.is_null());
+  ASSERT_EQ(v.is_boolean(), j.is_boolean());
+  ASSERT_EQ(v.is_number(), j.is_number());
+  ASSERT_EQ(v.is_number_integer(), j.is_number_integer());
+  ASSERT_EQ(v.is_number_unsigned(), j.is_number_unsigned());
+  ASSERT_EQ(v.is_number_float(), j.is_number_float());
+  ASSERT_EQ(v.is_string(), j.is_string());
+  ASSERT_EQ(v.is_array(), j.is_array());
+  ASSERT_EQ(v.is_object(), j.is_object());
+  EXPECT_EQ(v.dump(), j.dump());
+  if (j.is_boolean()) {
+    EXPECT_EQ(v.boolean(), j.get<bool>());
+  }
+  if (j.is_string()) {
+    EXPECT_EQ(v.string(), j.get<std::string>());
+  }
+  if (j.is_number()) {
+    EXPECT_EQ(v.number(), j.get<double>());
+    EXPECT_EQ(v.asFloat(), j.get<float>());
+  }
+  if (j.is_number_integer()) {
+    EXPECT_EQ(v.integer(), j.get<int64_t>());
+    EXPECT_EQ(v.unsignedInteger(), j.get<uint64_t>());
+  }
+  if (j.is_array()) {
+    ASSERT_EQ(v.size(), j.size());
+    for (size_t i = 0; i < j.size(); ++i)
+      expectSameView(v[i], j[i], where + "[" + std::to_string(i) + "]");
+  }
+  if (j.is_object()) {
+    ASSERT_EQ(v.size(), j.size());
+    auto it = j.begin();
+    for (const auto& [key, value] : v.items()) {
+      EXPECT_EQ(key, it.key());
+      EXPECT_TRUE(v.find(key).valid());
+      expectSameView(value, it.value(), where + "." + std::string(key));
+      ++it;
+    }
+    EXPECT_TRUE(it == j.end());
+  }
+}
+
 struct TextCase {
   const char* name;
   std::string text;
   size_t maxDepth = 200;
+  JsonError::Kind refused = JsonError::Kind::None;
 };
 
 class FlatJsonReadsAsTheTree : public ::testing::TestWithParam<TextCase> {};
@@ -52,8 +99,17 @@ TEST_P(FlatJsonReadsAsTheTree, SameValuesDuplicatesAndErrors) {
   const Read tree = asTree(c.text, c.maxDepth);
   const Read flat = asFlat(c.text, c.maxDepth);
   EXPECT_EQ(flat.ok, tree.ok);
-  EXPECT_EQ(flat.error, tree.error);
+  EXPECT_EQ(flat.error.message, tree.error.message);
+  EXPECT_EQ(flat.error.located, tree.error.located);
+  EXPECT_EQ(flat.error.kind, c.refused);
+  EXPECT_EQ(tree.error.kind, c.refused);
+  // Only the library's syntax errors and numbers out of range know their line.
+  EXPECT_EQ(tree.error.located, tree.error.message.starts_with("line ")) << tree.error.message;
   if (tree.ok) {
+    FlatJson doc;
+    JsonError error;
+    ASSERT_TRUE(engine::readFlatJson(c.text, doc, error));
+    expectSameView(doc.root(), tree.tree, "the top");
     EXPECT_EQ(flat.tree, tree.tree) << flat.tree.dump() << "\n" << tree.tree.dump();
     // Equal trees may still differ in kind of number.
     EXPECT_EQ(flat.tree.dump(), tree.tree.dump());
@@ -78,16 +134,18 @@ INSTANTIATE_TEST_SUITE_P(
             "DuplicatesInTextOrder",
             R"({"a": 1, "b": {"c": 1, "c": [2], "c": {"d": 3, "d": 4}}, "a": {"x": 5}, "e": [{"f": 1, "f": 2}]})"},
         TextCase{"DuplicateReplacesAContainer", R"({"a": {"deep": [1, 2, 3]}, "a": 7, "b": 1})"},
-        TextCase{"Malformed", R"({"objects": [{"name": "A",}]})"},
-        TextCase{"Unterminated", R"({"objects": [)"},
-        TextCase{"NumberOutOfRange", "{\"a\": [1,\n 1e400]}"},
-        TextCase{"TooDeep", R"({"a": [{"b": [[1]]}]})", 4},
-        TextCase{"DeepAtTheLimit", R"({"a": [{"b": [1]}]})", 4}, TextCase{"Empty", ""}),
+        TextCase{"Malformed", R"({"objects": [{"name": "A",}]})", 200, JsonError::Kind::Malformed},
+        TextCase{"Unterminated", R"({"objects": [)", 200, JsonError::Kind::Malformed},
+        TextCase{"NumberOutOfRange", "{\"a\": [1,\n 1e400]}", 200,
+                 JsonError::Kind::NumberOutOfRange},
+        TextCase{"TooDeep", R"({"a": [{"b": [[1]]}]})", 4, JsonError::Kind::TooDeep},
+        TextCase{"DeepAtTheLimit", R"({"a": [{"b": [1]}]})", 4},
+        TextCase{"Empty", "", 200, JsonError::Kind::Malformed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FlatJson, MembersAreFoundByKeyAndMissingOnesAreInvalid) {
   FlatJson flat;
-  std::string error;
+  JsonError error;
   ASSERT_TRUE(
       engine::readFlatJson(R"({"b": [1, 2.5, -3], "a": "t", "c": {"d": true}})", flat, error));
   const FlatJson::Value root = flat.root();
@@ -107,12 +165,27 @@ TEST(FlatJson, MembersAreFoundByKeyAndMissingOnesAreInvalid) {
     EXPECT_FALSE(missing.is_object() || missing.is_array() || missing.is_string());
     EXPECT_EQ(missing.size(), 0u);
     EXPECT_TRUE(missing.toJson().is_null());
+    EXPECT_EQ(missing.string(), "");
+    EXPECT_EQ(missing.number(), 0.0);
+    EXPECT_TRUE(missing.items().begin() == missing.items().end());
   }
+  // Asked for the wrong kind, a value answers as nothing, not with its bits.
+  EXPECT_EQ(root.find("a").number(), 0.0);
+  EXPECT_EQ(b[1].integer(), 0);
+  EXPECT_EQ(b.string(), "");
+  EXPECT_FALSE(root.find("a").boolean());
+}
+
+TEST(FlatJson, AWordThatIsNotJsonIsATextValue) {
+  const FlatJson doc = FlatJson::text("Hero \"the\" Great");
+  ASSERT_TRUE(doc.root().is_string());
+  EXPECT_EQ(doc.root().string(), "Hero \"the\" Great");
+  EXPECT_EQ(doc.root().dump(), R"("Hero \"the\" Great")");
 }
 
 TEST(FlatJson, AFailedReadLeavesNothingOfAnEarlierOne) {
   FlatJson flat;
-  std::string error;
+  JsonError error;
   ASSERT_TRUE(engine::readFlatJson(R"({"a": [1, 2]})", flat, error));
   EXPECT_FALSE(engine::readFlatJson(R"({"a": [1, 2)", flat, error));
   EXPECT_TRUE(flat.root().is_null());

@@ -4,30 +4,30 @@
 
 namespace engine {
 
-void Codec<AudioClip>::read(const Json& j, AudioClip& v, FieldReader& r) {
+void Codec<AudioClip>::read(JsonValue j, AudioClip& v, FieldReader& r) {
   if (j.is_null()) {
     v = {};
     return;
   }
   if (j.is_string()) {
-    v = AudioClip{j.get<std::string>(), 0.0f};
+    v = AudioClip{std::string(j.string()), 0.0f};
     return;
   }
   if (!j.is_object())
     return r.error("expected a clip name or {\"name\", \"length\"}, got " + jsonTypeName(j));
   AudioClip clip;
-  for (auto& [key, value] : j.items()) {
-    r.push(key);
+  for (const auto& [key, value] : j.items()) {
+    r.push(std::string(key));
     if (key == "name") {
       if (value.is_string())
-        clip.name = value.get<std::string>();
+        clip.name = value.string();
       else
         r.error("expected a text, got " + jsonTypeName(value));
     } else if (key == "length") {
-      if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0)
+      if (!value.is_number() || !std::isfinite(value.number()) || value.number() < 0)
         r.error("expected a length in seconds, 0 or more");
       else
-        clip.length = value.get<float>();
+        clip.length = value.asFloat();
     } else {
       r.error("unknown field of a clip");
     }

@@ -20,7 +20,7 @@ struct AudioClip {
 
 template <>
 struct Codec<AudioClip> : PlainCodec<AudioClip> {
-  static void read(const Json& j, AudioClip& v, FieldReader& r);
+  static void read(JsonValue j, AudioClip& v, FieldReader& r);
   static Json write(const AudioClip& v);
 };
 

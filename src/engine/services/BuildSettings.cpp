@@ -42,8 +42,8 @@ std::string link(const json& root, std::string_view source, std::string_view key
 
 BuildSettings BuildSettings::fromJson(std::string_view text_, std::string_view source) {
   json root;
-  if (std::string error; !readJsonText(text_, root, error))
-    fail(source, "", "not valid JSON: " + error);
+  if (JsonError error; !readJsonText(text_, root, error))
+    fail(source, "", "not valid JSON: " + error.message);
   if (!root.is_object()) fail(source, "", "expected an object at the top");
   for (const auto& [key, value] : root.items()) {
     bool known = false;

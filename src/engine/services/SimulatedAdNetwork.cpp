@@ -183,8 +183,8 @@ class ConfigReader {
 AdNetworkConfig AdNetworkConfig::fromJson(std::string_view text, std::string_view source) {
   ConfigReader reader(source);
   json root;
-  if (std::string error; !readJsonText(text, root, error))
-    reader.fail("", "malformed JSON: " + error);
+  if (JsonError error; !readJsonText(text, root, error))
+    reader.fail("", "malformed JSON: " + error.message);
   return reader.config(root);
 }
 

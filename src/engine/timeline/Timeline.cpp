@@ -91,25 +91,25 @@ const TimelineTrack* TimelineAsset::track(std::string_view n) const {
 
 namespace {
 
-const FieldInfo* findIn(const std::vector<FieldInfo>& list, const std::string& key) {
+const FieldInfo* findIn(const std::vector<FieldInfo>& list, std::string_view key) {
   for (auto& f : list)
     if (f.name == key) return &f;
   return nullptr;
 }
 
-void readClip(const Json& j, TimelineClip& clip, const TrackType& type, FieldReader& r) {
+void readClip(JsonValue j, TimelineClip& clip, const TrackType& type, FieldReader& r) {
   if (!j.is_object()) return r.error("a clip is an object");
   clip.asset = AssetPtr<ClipAsset>(type.createClip(), &type);
-  auto readTime = [&](const Json& v, double& out, bool allowNegative) {
+  auto readTime = [&](JsonValue v, double& out, bool allowNegative) {
     Codec<double>::read(v, out, r);
     if (!allowNegative && out < 0) {
       r.error("must not be negative");
       out = 0;
     }
   };
-  for (auto& [key, value] : j.items()) {
+  for (const auto& [key, value] : j.items()) {
     if (key == "comment") continue;
-    r.push(key);
+    r.push(std::string(key));
     if (key == "name")
       Codec<std::string>::read(value, clip.name, r);
     else if (key == "start")
@@ -130,23 +130,23 @@ void readClip(const Json& j, TimelineClip& clip, const TrackType& type, FieldRea
 
 }  // namespace
 
-void Codec<TimelineTrack>::read(const Json& j, TimelineTrack& v, FieldReader& r) {
+void Codec<TimelineTrack>::read(JsonValue j, TimelineTrack& v, FieldReader& r) {
   if (!j.is_object()) return r.error("a track is an object with a \"type\"");
-  auto typeIt = j.find("type");
-  if (typeIt == j.end() || !typeIt->is_string()) return r.error("a track needs a \"type\"");
-  const TrackType* type = TrackType::find(typeIt->get<std::string>());
+  const JsonValue typeName = j.find("type");
+  if (!typeName.is_string()) return r.error("a track needs a \"type\"");
+  const TrackType* type = TrackType::find(typeName.string());
   if (!type) {
     std::string known;
     for (auto& n : TrackType::names()) known += (known.empty() ? "" : ", ") + n;
-    return r.error("unknown track type \"" + typeIt->get<std::string>() + "\" (known: " + known +
-                   ")");
+    return r.error("unknown track type \"" + std::string(typeName.string()) +
+                   "\" (known: " + known + ")");
   }
   v.type = type->name;
   v.asset = AssetPtr<TrackAsset>(type->createTrack(), type);
   v.clips.clear();
-  for (auto& [key, value] : j.items()) {
+  for (const auto& [key, value] : j.items()) {
     if (key == "type" || key == "comment") continue;
-    r.push(key);
+    r.push(std::string(key));
     if (key == "name") {
       Codec<std::string>::read(value, v.name, r);
     } else if (key == "muted") {
@@ -160,7 +160,7 @@ void Codec<TimelineTrack>::read(const Json& j, TimelineTrack& v, FieldReader& r)
         } else {
           Ref<Object>* slot = &v.binding;
           TrackAsset* asset = v.asset.get();
-          r.resolve(value.get<std::string>(), nullptr, [slot, asset](Object* o) {
+          r.resolve(std::string(value.string()), nullptr, [slot, asset](Object* o) {
             if (o) slot->reset(asset->resolveBinding(o));
           });
         }

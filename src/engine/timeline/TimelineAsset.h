@@ -75,7 +75,7 @@ struct TimelineTrack {
 // Tracks read their type first, then its track and clip fields.
 template <>
 struct Codec<TimelineTrack> {
-  static void read(const Json& j, TimelineTrack& v, FieldReader& r);
+  static void read(JsonValue j, TimelineTrack& v, FieldReader& r);
   static Json write(const TimelineTrack& v);
   static bool isEmpty(const TimelineTrack&) { return false; }
   static void bindSite(TimelineTrack&, const RefSite&) {}

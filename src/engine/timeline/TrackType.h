@@ -99,7 +99,7 @@ bool registerTrackType(const char* name) {
       auto ccast = [](const void* p) -> const void* {
         return static_cast<const T*>(static_cast<const B*>(p));
       };
-      f.read = [r = f.read, cast](void* o, const Json& j, FieldReader& rd) { r(cast(o), j, rd); };
+      f.read = [r = f.read, cast](void* o, JsonValue j, FieldReader& rd) { r(cast(o), j, rd); };
       f.write = [w = f.write, ccast](const void* o) { return w(ccast(o)); };
       f.isEmpty = [e = f.isEmpty, ccast](const void* o) { return e(ccast(o)); };
       f.remap = [m = f.remap, cast](void* o, const RefRemap& rm) { m(cast(o), rm); };
