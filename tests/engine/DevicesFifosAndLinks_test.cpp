@@ -232,6 +232,48 @@ TEST(CommandLineOutputs, DevicesFifosAndLinksAreWrittenThroughNeverReplaced) {
   EXPECT_EQ(readFile(target), text) << "through the link";
 }
 
+// Callers act on why a read failed (a settings file too large is kept
+// aside, an include too large is told against the whole scene's limit): the
+// reason is given as a kind, beside the message people read.
+TEST(FilesRead, EachRefusalSaysWhichItIs) {
+  using Kind = engine::FileReadError::Kind;
+  TempDir dir;
+  const fs::path big = dir.path() / "big.json", fifo = dir.path() / "fifo",
+                 link = dir.path() / "link", folder = dir.path() / "folder";
+  std::ofstream(big) << std::string(100, 'x');
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  fs::create_symlink(big, link);
+  fs::create_directories(folder);
+  struct Case {
+    fs::path file;
+    engine::Links links;
+    Kind kind;
+    std::string message;
+  };
+  for (const Case& c : {
+           Case{big, engine::Links::Follow, Kind::TooLarge, "is larger than 99 bytes"},
+           Case{fifo, engine::Links::Follow, Kind::NotRegular, "is not a regular file"},
+           Case{link, engine::Links::Refuse, Kind::Link, "is a symbolic link, not followed"},
+           Case{folder, engine::Links::Follow, Kind::Folder, "is a folder, not a file"},
+           Case{dir.path() / "none", engine::Links::Follow, Kind::Unreadable,
+                "cannot be read: No such file or directory"},
+       }) {
+    SCOPED_TRACE(c.message);
+    std::string text;
+    engine::FileReadError why;
+    EXPECT_FALSE(engine::readWholeFile(c.file, text, why, 99, c.links));
+    EXPECT_EQ(why.kind, c.kind);
+    EXPECT_EQ(why.message, c.message);
+    std::string message;
+    EXPECT_FALSE(engine::readWholeFile(c.file, text, message, 99, c.links));
+    EXPECT_EQ(message, c.message);
+  }
+  std::string text;
+  engine::FileReadError why;
+  EXPECT_TRUE(engine::readWholeFile(link, text, why, 100));
+  EXPECT_EQ(text.size(), 100u);
+}
+
 // A FIFO where the game reads a file (an input script, a scene, a part it
 // includes) is refused at once, not waited on.
 TEST(FilesRead, AFifoWhereAFileIsExpectedIsRefusedAtOnce) {
