@@ -286,11 +286,25 @@ TEST(Levels, Level5TestDriveThroughTheCheckpointsOntoTheLift) {
   EXPECT_FALSE(p.active("HUD/PlayerControls/LookJoystick")) << "the track pad, as before the drive";
   ASSERT_TRUE(p.continueDialogue(4));
   EXPECT_FALSE(p.completed());
-  // The search: the van's tail light on the forecourt, and Sam's two lines.
-  ASSERT_TRUE(p.goTo({40.2, 0, 3.6}, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
-  ASSERT_TRUE(p.pressAction());
-  EXPECT_FALSE(p.active("Levels/Level5/Garage/Shards/Glass"));
+  // The search: three pieces of the van's tail light on the forecourt, one
+  // glinting at a time; the last holds the thread, and Sam's two lines send
+  // Sam back to Gus, whose word wins the level.
+  const std::pair<glm::vec3, const char*> pieces[] = {
+      {{40.2, 0, 3.6}, "Shards"}, {{48.2, 0, 3.2}, "Shards2"}, {{49.2, 0, 12.6}, "Shards3"}};
+  for (const auto& [at, name] : pieces) {
+    SCOPED_TRACE(name);
+    const std::string piece = std::string("Levels/Level5/Garage/") + name;
+    ASSERT_TRUE(p.active(piece));
+    ASSERT_TRUE(p.goTo(at, [&] { return p.active("HUD/PlayerControls/ActionButton"); }));
+    ASSERT_TRUE(p.pressAction());
+    EXPECT_FALSE(p.active(piece + "/Glass"));
+  }
   ASSERT_TRUE(p.waitFor([&] { return p.says("Sam:"); }, 1.0));
+  ASSERT_TRUE(p.continueDialogue(2));
+  EXPECT_FALSE(p.completed());
+  EXPECT_TRUE(p.waitFor([&] { return p.active("HUD/PlayerControls/MoveJoystick"); }, 0.5))
+      << "Sam walks on once the lines are over";
+  ASSERT_TRUE(p.goTo({49.2, 0, 9.6}, [&] { return p.says("Gus: A ribbon thread"); }));
   ASSERT_TRUE(p.continueDialogue(2));
   EXPECT_TRUE(p.completed());
   // The lift went up with Gus's first line.
