@@ -306,6 +306,13 @@ TEST(Levels, Level5TestDriveThroughTheCheckpointsOntoTheLift) {
       << "Sam walks on once the lines are over";
   ASSERT_TRUE(p.goTo({49.2, 0, 9.6}, [&] { return p.says("Gus: A ribbon thread"); }));
   ASSERT_TRUE(p.continueDialogue(2));
+  EXPECT_FALSE(p.completed());
+  // His van back on the ring road: after it, down the service road, too late
+  // to catch it on foot; Sam's two lines there win the level.
+  ASSERT_TRUE(p.waitFor([&] { return p.active("Levels/Level5/Van"); }, 0.5));
+  ASSERT_TRUE(p.goTo({44, 0, -21}, [&] { return p.says("Sam: Too fast"); }));
+  EXPECT_LT(p.e.find("Levels/Level5/Van").position().x, 44.0f) << "the van is past, going west";
+  ASSERT_TRUE(p.continueDialogue(2));
   EXPECT_TRUE(p.completed());
   // The lift went up with Gus's first line.
   EXPECT_NEAR(p.e.find("Levels/Level5/Garage/CarOnLift").position().y, 1.5f, 0.01f);
