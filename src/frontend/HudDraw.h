@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <glm/glm.hpp>
-#include <string>
 
 // Small conversions every part of the HUD's drawing shares.
 namespace orv::frontend {
@@ -15,12 +14,6 @@ inline ImU32 rgba(glm::vec4 c) {
 
 inline ImVec2 iv(glm::vec2 v) {
   return {v.x, v.y};
-}
-
-// The file name of an element's image without its folders: what the icon is.
-inline std::string baseName(const std::string& image) {
-  const size_t slash = image.find_last_of('/');
-  return slash == std::string::npos ? image : image.substr(slash + 1);
 }
 
 }  // namespace orv::frontend

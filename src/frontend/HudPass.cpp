@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "hud/HudPieces.h"
+
 namespace orv::frontend {
 
 namespace {
@@ -83,8 +85,7 @@ void HudPass::shutdown() {
 
 engine::PassCount HudPass::render(ImDrawData& data, glm::ivec2 pixels) const {
   const Gl& gl = *gl_;
-  // Its program and buffers, then a texture and a draw a command.
-  engine::PassCount counts{0, 0, 2};
+  size_t commands = 0, triangles = 0;
   gl.Viewport(0, 0, pixels.x, pixels.y);
   gl.Enable(GL_BLEND);
   gl.BlendEquation(GL_FUNC_ADD);
@@ -120,14 +121,13 @@ engine::PassCount HudPass::render(ImDrawData& data, glm::ivec2 pixels) const {
       gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
                       sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                       reinterpret_cast<const void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));
-      ++counts.drawCalls;
-      ++counts.stateChanges;
-      counts.triangles += cmd.ElemCount / 3;
+      ++commands;
+      triangles += cmd.ElemCount / 3;
     }
   }
   gl.Disable(GL_SCISSOR_TEST);
   gl.BindVertexArray(0);
-  return counts;
+  return engine::hudPass(commands, triangles);
 }
 
 }  // namespace orv::frontend

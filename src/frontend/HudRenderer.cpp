@@ -9,23 +9,15 @@
 #include "engine/Engine.h"
 #include "engine/camera/Camera.h"
 #include "engine/input/ScreenSpace.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Text.h"
 #include "frontend/AdScreenDraw.h"
 #include "frontend/HudDraw.h"
 #include "frontend/HudWidgets.h"
 #include "frontend/RichTextDraw.h"
 #include "hud/AdOverlay.h"
+#include "hud/HudPieces.h"
 #include "hud/TouchControls.h"
 
 namespace orv::frontend {
-
-namespace {
-
-// Character labels, in canvas units.
-constexpr float kCharacterLabelSize = 26.0f;
-
-}  // namespace
 
 bool HudRenderer::init(const Gl& gl, std::string& error) {
   IMGUI_CHECKVERSION();
@@ -91,48 +83,14 @@ void HudRenderer::draw(const engine::Engine& engine, const engine::HudLayout& la
   // World labels and the overlay's outlines, under the HUD.
   if (camera) {
     if (debug) drawLines(list, *camera, screen, frame.lines);
-    const engine::CameraView view = engine::CameraView::of(*camera, screen.canvas);
-    const float perDepth = 2.0f * std::tan(glm::radians(view.fieldOfView) * 0.5f);
-    for (const engine::WorldLabel& l : frame.labels) {
-      const glm::vec3 s = engine::worldToScreen(view, l.position);
-      if (s.z <= view.nearClipPlane || s.z > view.farClipPlane) continue;
-      const glm::vec2 at = screen.toWindow(glm::vec2(s));
-      if (at.x < -200 || at.y < -200 || at.x > screen.pixels.x + 200 ||
-          at.y > screen.pixels.y + 200)
-        continue;
-      const float px =
-          l.worldHeight > 0
-              ? std::clamp(l.worldHeight / (s.z * perDepth) * screen.pixels.y, 10.0f, 200.0f)
-              : kCharacterLabelSize * screen.scale;
-      const glm::vec2 extent{px * 16, px * 3};
-      // Names stand on the head; texts centre on their point.
-      const glm::vec2 centre = l.above ? at - glm::vec2(0, px * 1.25f) : at;
-      drawRichText(list, fonts_, l.text, l.color, px, centre - extent * 0.5f, extent, 1.0f, true);
-    }
+    for (const engine::PlacedLabel& l : engine::placeLabels(*camera, screen, frame.labels))
+      drawRichText(list, fonts_, l.label->text, l.label->color, l.pixels, l.topLeft, l.extent, 1.0f,
+                   true);
   }
 
   // The HUD, in draw order; a text sits in its element's rectangle.
-  engine.forEachObject(
-      [&](engine::SceneObject& o) {
-        if (o.destroying()) return;
-        const engine::HudNode* node = layout.find(&o);
-        if (node && node->alpha > 0.0f && node->rect.width > 0 && node->rect.height > 0)
-          drawElement(list, fonts_, *node, screen, touch);
-        if (auto* t = o.getComponent<engine::Text>(); t && t->enabled() && !t->text.empty()) {
-          const engine::UIRect r = layout.textRect(o);
-          const engine::HudNode* at = node;
-          for (const engine::SceneObject* p = &o; !at && p; p = p->parent()) at = layout.find(p);
-          const float scale = at ? std::min(at->scale.x, at->scale.y) : 1.0f;
-          const float alpha = engine::CanvasGroup::effectiveAlpha(o);
-          if (r.width > 0 && r.height > 0 && scale > 0.01f && !(at && at->covered)) {
-            const glm::vec2 lo = screen.toWindow({r.x, r.y + r.height});
-            const glm::vec2 hi = screen.toWindow({r.x + r.width, r.y});
-            drawRichText(list, fonts_, t->text, t->color, t->fontSize * screen.scale * scale, lo,
-                         hi - lo, alpha, true);
-          }
-        }
-      },
-      false);
+  engine::forEachHudPiece(engine, layout, screen, &touch,
+                          [&](const engine::HudPiece& p) { drawHudPiece(list, fonts_, p, touch); });
 
   if (debug) {
     char line[160];

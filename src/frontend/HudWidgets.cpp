@@ -5,26 +5,21 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "frontend/HudDraw.h"
 #include "frontend/HudFonts.h"
 #include "frontend/RichTextDraw.h"
 #include "hud/HudLayout.h"
+#include "hud/HudPieces.h"
 #include "hud/TouchControls.h"
 
 namespace orv::frontend {
 
 namespace {
 
-bool roundIcon(const std::string& icon) {
-  return icon == "joystick" || icon == "run" || icon == "action" || icon == "hint" ||
-         icon == "pause" || icon == "left" || icon == "right";
-}
-
-void drawIcon(ImDrawList& list, const HudFonts& fonts, const std::string& image,
+void drawIcon(ImDrawList& list, const HudFonts& fonts, const std::string& icon,
               const engine::HudNode& node, glm::vec2 lo, glm::vec2 hi, float alpha,
               const engine::TouchControls& touch) {
-  const std::string icon = baseName(image);
   const glm::vec2 c = (lo + hi) * 0.5f;
   const float r = std::min(hi.x - lo.x, hi.y - lo.y) * 0.5f;
   const ImU32 white = rgba({1, 1, 1, 0.85f * alpha});
@@ -106,39 +101,24 @@ void drawIcon(ImDrawList& list, const HudFonts& fonts, const std::string& image,
 
 }  // namespace
 
-void drawElement(ImDrawList& list, const HudFonts& fonts, const engine::HudNode& node,
-                 const engine::HudScreen& screen, const engine::TouchControls& touch) {
-  const glm::vec2 lo = screen.toWindow({node.rect.x, node.rect.y + node.rect.height});
-  const glm::vec2 hi = screen.toWindow({node.rect.x + node.rect.width, node.rect.y});
-  const engine::UIElement& e = *node.element;
-  float a = node.alpha;
-  glm::vec4 color = e.color;
-  const bool held = touch.held(*node.object);
-  if (node.button && !node.button->pressable()) {
-    color = glm::vec4(glm::mix(glm::vec3(color), glm::vec3(0.5f), 0.6f), color.a * 0.6f);
-    a *= 0.7f;
-  } else if (held) {
-    color = glm::vec4(glm::vec3(color) * 0.75f, std::min(1.0f, color.a + 0.2f));
-  }
-  const std::string icon = baseName(e.image);
-  if (color.a > 0.0f) {
-    const float w = hi.x - lo.x, h = hi.y - lo.y;
-    if (roundIcon(icon)) {
-      list.AddCircleFilled(iv((lo + hi) * 0.5f), std::min(w, h) * 0.5f,
-                           rgba({glm::vec3(color), color.a * a}), 48);
-    } else {
-      // Panels and bars that reach across the window (a letterbox)
-      // keep square corners.
-      const bool panel = (w > screen.pixels.x * 0.6f && h > screen.pixels.y * 0.6f) ||
-                         w >= screen.pixels.x * 0.98f || h >= screen.pixels.y * 0.98f;
-      const float rounding = panel ? 0.0f : std::min(w, h) * 0.18f;
-      if (node.button)
-        list.AddRectFilled(ImVec2(lo.x, lo.y + h * 0.05f), ImVec2(hi.x, hi.y + h * 0.05f),
-                           rgba({0, 0, 0, 0.25f * color.a * a}), rounding);
-      list.AddRectFilled(iv(lo), iv(hi), rgba({glm::vec3(color), color.a * a}), rounding);
+void drawHudPiece(ImDrawList& list, const HudFonts& fonts, const engine::HudPiece& p,
+                  const engine::TouchControls& touch) {
+  if (p.node) {
+    const engine::HudFill& f = p.fill;
+    if (f.shape == engine::HudFill::Shape::Disc) {
+      list.AddCircleFilled(iv((p.lo + p.hi) * 0.5f),
+                           std::min(p.hi.x - p.lo.x, p.hi.y - p.lo.y) * 0.5f, rgba(f.color),
+                           engine::HudFill::kDiscSegments);
+    } else if (f.shape == engine::HudFill::Shape::Rect) {
+      if (f.dropShadow)
+        list.AddRectFilled(iv(f.shadowLo), iv(f.shadowHi), rgba(f.shadowColor), f.rounding);
+      list.AddRectFilled(iv(p.lo), iv(p.hi), rgba(f.color), f.rounding);
     }
+    if (!p.icon.empty()) drawIcon(list, fonts, p.icon, *p.node, p.lo, p.hi, p.alpha, touch);
   }
-  if (!e.image.empty()) drawIcon(list, fonts, e.image, node, lo, hi, a, touch);
+  if (p.text)
+    drawRichText(list, fonts, p.text->text, p.text->color, p.textPixels, p.textLo,
+                 p.textHi - p.textLo, p.textAlpha, true);
 }
 
 }  // namespace orv::frontend

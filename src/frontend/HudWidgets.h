@@ -3,8 +3,7 @@
 struct ImDrawList;
 
 namespace engine {
-struct HudNode;
-struct HudScreen;
+struct HudPiece;
 class TouchControls;
 }  // namespace engine
 
@@ -12,12 +11,11 @@ namespace orv::frontend {
 
 struct HudFonts;
 
-// Draws one laid-out HUD element: its tinted background (a disc for the
-// sticks and round buttons, rounded panels with a drop shade under buttons,
-// square bars across the window), greyed when its button cannot be pressed
-// and darkened while a finger holds it, then the picture its image names (a
-// stick's knob where the finger tilts it, a pedal, a padlock...).
-void drawElement(ImDrawList& list, const HudFonts& fonts, const engine::HudNode& node,
-                 const engine::HudScreen& screen, const engine::TouchControls& touch);
+// Draws one piece of the HUD as the headless count sees it: the element's
+// background (a disc, or a rounded panel with a drop shade under buttons),
+// then the picture its image names (a stick's knob where the finger tilts it,
+// a pedal, a padlock...), then the text it carries.
+void drawHudPiece(ImDrawList& list, const HudFonts& fonts, const engine::HudPiece& piece,
+                  const engine::TouchControls& touch);
 
 }  // namespace orv::frontend

@@ -41,6 +41,7 @@
 #include "hud/AdOverlay.h"
 #include "hud/FrameReport.h"
 #include "hud/HudLayout.h"
+#include "hud/HudPieces.h"
 #include "hud/TouchControls.h"
 #include "world/SoundBank.h"
 
@@ -597,6 +598,10 @@ class PlayLoop {
           report["passes"] = engine::countsJson(
               engine::frameCounts(scene_.plan(), hud_.counts(),
                                   world != pixels ? engine::kStretchPass : engine::PassCount{}));
+          // What the headless count makes of the same HUD, to hold the two
+          // together.
+          const engine::PassCount hud = engine::countHud(engine_, layout_, screen_, camera, frame_);
+          report["hudCounted"] = {{"drawCalls", hud.drawCalls}, {"triangles", hud.triangles}};
           std::string written;
           if (!engine::writeReport(shot.file.string() + ".json", report, written)) {
             engine_.log().error("play: frame report not written: " + written);

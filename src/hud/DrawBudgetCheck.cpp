@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/camera/Camera.h"
+#include "hud/HudPieces.h"
 
 namespace engine {
 
@@ -13,21 +14,21 @@ void DrawBudgetCheck::Figure::add(size_t v) {
   sum += static_cast<double>(v);
 }
 
-FrameCounts DrawBudgetCheck::sample() {
-  gatherScene(engine_, frame_, false);
-  const HudScreen screen = HudScreen::forWindow(kPhoneScreen);
-  layout_.build(engine_, screen.canvas);
-  // The HUD is one streamed batch: a draw call while it shows anything.
-  // Its triangles only the window's renderer knows.
-  const bool hud = std::any_of(layout_.nodes().begin(), layout_.nodes().end(),
-                               [](const HudNode& n) { return n.alpha > 0.0f; });
-  const PassCount hudPass{hud ? 1u : 0u, 0, hud ? 3u : 0u};
+FrameCounts countPhoneFrame(const Engine& engine, const SceneFrame& frame, HudLayout& layout) {
+  const HudScreen screen = HudScreen::forWindow(kPhone);
+  layout.build(engine, screen.canvas);
+  const Camera* camera = Camera::main();
+  const PassCount hud = countHud(engine, layout, screen, camera, frame);
   // A phone's page may draw the world at a share of the screen and stretch
   // it: counted always.
-  const Camera* camera = Camera::main();
-  if (!camera) return frameCounts(DrawPlan{}, hudPass, kStretchPass);
-  const FrameView view = frameView(*camera, frame_.light, kPhoneScreen.x / kPhoneScreen.y);
-  return frameCounts(planFrame(frame_.items, view), hudPass, kStretchPass);
+  if (!camera) return frameCounts(DrawPlan{}, hud, kStretchPass);
+  const FrameView view = frameView(*camera, frame.light, kPhone.x / kPhone.y);
+  return frameCounts(planFrame(frame.items, view), hud, kStretchPass);
+}
+
+FrameCounts DrawBudgetCheck::sample() {
+  gatherScene(engine_, frame_, false);
+  return countPhoneFrame(engine_, frame_, layout_);
 }
 
 void DrawBudgetCheck::lateFrame() {

@@ -10,13 +10,23 @@
 
 namespace engine {
 
+// A phone held sideways, in pixels.
+inline constexpr glm::vec2 kPhone{844.0f, 390.0f};
+
+// The counts of the current frame as a phone's screen draws it (landscape,
+// 844 x 390 pixels): `frame` as gathered this frame, the HUD laid out into
+// `layout` for that screen and counted as the window's renderer draws it,
+// the world planned exactly as the renderer plans it, seen from the main
+// camera.
+FrameCounts countPhoneFrame(const Engine& engine, const SceneFrame& frame, HudLayout& layout);
+
 // Draws nothing: samples the frame twice a game second as a phone's screen
 // would draw it (landscape, 844 x 390 pixels), planned exactly as the
 // renderer plans it, and logs an error for every sample over the draw
 // budget. Headless runs install it to check a whole walkthrough.
 class DrawBudgetCheck final : public EngineSystem {
  public:
-  static constexpr glm::vec2 kPhoneScreen{844.0f, 390.0f};
+  static constexpr glm::vec2 kPhoneScreen = kPhone;
   static constexpr uint64_t kEveryFrames = 30;
 
   explicit DrawBudgetCheck(Engine& engine) : EngineSystem(engine) {}

@@ -59,6 +59,14 @@ void expectMoment(const Moment& m, const nlohmann::json& report) {
   EXPECT_LE(passes.value("drawCalls", 1000), 100) << passes.dump();
   EXPECT_LE(passes.value("triangles", 1000000), 300000) << passes.dump();
   EXPECT_GE(passes["hud"].value("drawCalls", 0), 1) << passes.dump();
+  // The headless count of the HUD (what `orv direct` and `--draw-budget`
+  // use) is what the renderer issued: its one call, and its triangles but
+  // for the debug build's F3 tab and glyphs cut at the window's edge.
+  const nlohmann::json& counted = report["hudCounted"];
+  EXPECT_EQ(counted.value("drawCalls", -1), passes["hud"].value("drawCalls", 0)) << counted.dump();
+  const double issued = passes["hud"].value("triangles", 0.0);
+  EXPECT_NEAR(counted.value("triangles", 0.0), issued, issued * 0.05 + 40)
+      << counted.dump() << " " << passes["hud"].dump();
   for (const Seen& want : m.seen) {
     const nlohmann::json* found = nullptr;
     for (const auto& o : report["onScreen"])

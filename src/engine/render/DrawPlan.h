@@ -67,10 +67,9 @@ struct DrawPlan {
 };
 DrawPlan planFrame(const DrawList& list, const FrameView& view);
 
-// The HUD is one streamed batch over the font atlas: one draw call while
-// anything shows. The renderer tells its triangles; headless, they are not
-// known and count as none. A world drawn at a share of the screen's pixels
-// is stretched over the screen by one more call (`stretch`).
+// A frame's passes. The HUD's is what the window's renderer issued, or
+// headless what it would issue. A world drawn at a share of the
+// screen's pixels is stretched over the screen by one more call (`stretch`).
 struct FrameCounts {
   PassCount sky, shadow, colour, hud, stretch;
   size_t drawCalls() const;
