@@ -120,6 +120,8 @@ int runDirect(const DirectOptions& options) {
     results.push_back(direct1(options, script));
     const direct::ScriptResult& r = results.back();
     for (const std::string& line : direct::findingLines(r)) std::printf("%s\n", line.c_str());
+    if (const std::string frames = direct::framesLine(r); !frames.empty())
+      std::printf("%s\n", frames.c_str());
     if (!r.error.empty()) {
       fail(r.script.string() + ": " + r.error);
       broken = true;

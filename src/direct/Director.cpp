@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/camera/CameraBrain.h"
 #include "flow/UI_Manager.h"
+#include "hud/DrawBudgetCheck.h"
 #include "minigames/ChangePoseTask.h"
 #include "minigames/TapRace.h"
 #include "minigames/The321Sequence.h"
@@ -27,6 +28,9 @@ using ORV::ThrowGame;
 namespace direct {
 
 namespace {
+
+// The shape of a phone's screen held sideways, among the judged aspects.
+constexpr const char* kPhoneAspect = "19.5:9";
 
 bool active(const engine::SceneObject* o) {
   return o && !o->destroying() && o->activeInHierarchy();
@@ -106,7 +110,12 @@ void Director::begin(Beat beat) {
 void Director::judgeNow(Pending& p) {
   engine::gatherScene(engine_, frame_, false);
   const auto view = stagedView(engine_, p.staged.get());
-  judged_.push_back({p.beat, judge(engine_, frame_, view ? &*view : nullptr, p.beat)});
+  JudgedBeat judged{p.beat, judge(engine_, frame_, view ? &*view : nullptr, p.beat), {}};
+  // The frame the window draws (the main camera's), on a phone's screen.
+  judged.counts = engine::countPhoneFrame(engine_, frame_, phoneHud_);
+  for (std::string& over : engine::overBudget(judged.counts))
+    judged.findings.push_back({Fault::DrawBudget, std::move(over), {kPhoneAspect}});
+  judged_.push_back(std::move(judged));
   p.due = -1;  // done
 }
 

@@ -7,7 +7,9 @@
 #include "direct/Judge.h"
 #include "engine/Ref.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/render/DrawPlan.h"
 #include "engine/render/SceneDraw.h"
+#include "hud/HudLayout.h"
 
 namespace engine {
 class Engine;
@@ -18,15 +20,18 @@ namespace direct {
 struct JudgedBeat {
   Beat beat;
   std::vector<Finding> findings;
+  // The frame as a phone draws it (engine::kPhone), pass by pass.
+  engine::FrameCounts counts;
 };
 
 // Watches a run and judges its beats: each dialogue line, subtitle and hint
 // (from the log), each focus shot, countdown, mini-game start and end and the
 // complete and fail panels (from the scene's state), and a sample a second of
-// free play. A beat is judged once the camera has settled on its shot (its
-// blend is over), at most `kSettle` seconds after it came, or at once when
-// the next beat of its kind replaces it; a sample of free play that ends
-// before its shot settles is dropped.
+// free play. Each judged frame is counted as a phone draws it, and one over
+// the phone's draw budget is a finding. A beat is judged once the camera has
+// settled on its shot (its blend is over), at most `kSettle` seconds after it
+// came, or at once when the next beat of its kind replaces it; a sample of
+// free play that ends before its shot settles is dropped.
 class Director {
  public:
   static constexpr double kSettle = 2.5;
@@ -60,6 +65,7 @@ class Director {
   engine::Engine& engine_;
   std::shared_ptr<Lines> lines_;
   engine::SceneFrame frame_;
+  engine::HudLayout phoneHud_;
   std::vector<Pending> pending_;
   std::vector<JudgedBeat> judged_;
   std::vector<std::pair<const void*, bool>> seen_;  // polled states, by what they belong to

@@ -721,6 +721,8 @@ const char* faultName(Fault fault) {
       return "floating";
     case Fault::Contrast:
       return "contrast";
+    case Fault::DrawBudget:
+      return "draw-budget";
   }
   return "fault";
 }

@@ -58,7 +58,8 @@ enum class Fault {
   HintUnder,   // a hint left up under a dialogue, cutscene or panel
   WorldEdge,   // the ground or the fog stop short of the horizon
   Floating,    // a character or a held prop in the air, or sunk
-  Contrast     // at night, a face or the player lost in the background
+  Contrast,    // at night, a face or the player lost in the background
+  DrawBudget   // on a phone, more draw calls or triangles than it draws at full rate
 };
 const char* faultName(Fault fault);  // "speaker", "hud-overlap"...
 

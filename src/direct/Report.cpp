@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "hud/DrawBudgetCheck.h"
+
 namespace direct {
 
 namespace {
@@ -61,7 +63,45 @@ std::string quotedClip(const std::string& text) {
   return "\"" + text.substr(0, cut) + "...\"";
 }
 
+// The judged beats with the most draw calls and the most triangles (the
+// first of equals), null when none was judged.
+std::pair<const JudgedBeat*, const JudgedBeat*> heaviest(const ScriptResult& result) {
+  const JudgedBeat *calls = nullptr, *triangles = nullptr;
+  for (const JudgedBeat& b : result.beats) {
+    if (!calls || b.counts.drawCalls() > calls->counts.drawCalls()) calls = &b;
+    if (!triangles || b.counts.triangles() > triangles->counts.triangles()) triangles = &b;
+  }
+  return {calls, triangles};
+}
+
+std::string passesText(const engine::FrameCounts& c) {
+  char text[128];
+  std::snprintf(text, sizeof text, "sky %zu, shadow %zu, colour %zu, hud %zu, stretch %zu",
+                c.sky.drawCalls, c.shadow.drawCalls, c.colour.drawCalls, c.hud.drawCalls,
+                c.stretch.drawCalls);
+  return text;
+}
+
+nlohmann::json sampleJson(const JudgedBeat& b) {
+  return {{"time", b.beat.time},
+          {"beat", beatName(b.beat.kind)},
+          {"passes", engine::countsJson(b.counts)}};
+}
+
 }  // namespace
+
+std::string framesLine(const ScriptResult& result) {
+  const auto [calls, triangles] = heaviest(result);
+  if (!calls) return "";
+  char screen[32];
+  std::snprintf(screen, sizeof screen, "%.0fx%.0f", engine::kPhone.x, engine::kPhone.y);
+  return "level " + std::to_string(result.level) + " on a phone (" + screen +
+         "): " + std::to_string(result.beats.size()) +
+         (result.beats.size() == 1 ? " frame" : " frames") + ", most draw calls " +
+         std::to_string(calls->counts.drawCalls()) + " at " + seconds(calls->beat.time) + " (" +
+         passesText(calls->counts) + "), most triangles " +
+         std::to_string(triangles->counts.triangles()) + " at " + seconds(triangles->beat.time);
+}
 
 std::vector<std::string> findingLines(const ScriptResult& result) {
   std::vector<std::string> lines;
@@ -117,10 +157,19 @@ nlohmann::json reportOf(const std::vector<ScriptResult>& results) {
       }
       findings.push_back(std::move(f));
     }
+    nlohmann::json samples = nlohmann::json::array();
+    for (const JudgedBeat& b : r.beats) samples.push_back(sampleJson(b));
+    nlohmann::json frames = {{"screen", {engine::kPhone.x, engine::kPhone.y}},
+                             {"samples", std::move(samples)}};
+    if (const auto [calls, triangles] = heaviest(r); calls) {
+      frames["mostDrawCalls"] = sampleJson(*calls);
+      frames["mostTriangles"] = sampleJson(*triangles);
+    }
     nlohmann::json s = {{"script", r.script.string()},
                         {"level", r.level},
                         {"beats", r.beats.size()},
-                        {"findings", std::move(findings)}};
+                        {"findings", std::move(findings)},
+                        {"frames", std::move(frames)}};
     if (!r.error.empty()) s["error"] = r.error;
     scripts.push_back(std::move(s));
   }

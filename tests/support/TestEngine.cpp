@@ -50,4 +50,17 @@ std::string readFile(const std::filesystem::path& file) {
   return text;
 }
 
+std::string rowOfShapes(int n, bool alternate) {
+  std::string objects =
+      R"({"name": "Eye", "tag": "MainCamera", "components": [{"type": "Camera"}]})";
+  for (int i = 0; i < n; ++i) {
+    const bool odd = alternate && i % 2;
+    objects += R"(, {"name": "S)" + std::to_string(i) + R"(", "position": [0, 0, )" +
+               std::to_string(4 + i * 0.05) + R"(], "components": [{"type": "Shape", "shape": ")" +
+               (odd ? "box" : "sphere") + R"(", "color": [1, 1, 1, )" + (alternate ? "0.5" : "1") +
+               "]}]}";
+  }
+  return objects;
+}
+
 }  // namespace testing_support

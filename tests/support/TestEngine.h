@@ -60,4 +60,10 @@ class TempDir {
 // A file's whole contents, byte for byte; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& file);
 
+// Scene objects (a comma-separated list, for a scene's "objects"): the main
+// camera at the origin looking down a row of `n` shapes; `alternate` makes
+// every other one a translucent box among translucent spheres, so that no
+// two neighbours far to near share a mesh and each takes a draw call.
+std::string rowOfShapes(int n, bool alternate);
+
 }  // namespace testing_support

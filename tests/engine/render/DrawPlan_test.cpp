@@ -182,22 +182,6 @@ TEST(DrawPlan, TheBudgetNamesWhatIsOver) {
   }
 }
 
-// A row of `n` objects of one shape in front of the main camera; `alternate`
-// makes every other one a translucent box, so that no two neighbours far to
-// near share a mesh.
-std::string rowScene(int n, bool alternate) {
-  std::string objects =
-      R"({"name": "Eye", "tag": "MainCamera", "components": [{"type": "Camera"}]})";
-  for (int i = 0; i < n; ++i) {
-    const bool odd = alternate && i % 2;
-    objects += R"(, {"name": "S)" + std::to_string(i) + R"(", "position": [0, 0, )" +
-               std::to_string(4 + i * 0.05) + R"(], "components": [{"type": "Shape", "shape": ")" +
-               (odd ? "box" : "sphere") + R"(", "color": [1, 1, 1, )" + (alternate ? "0.5" : "1") +
-               "]}]}";
-  }
-  return R"({"objects": [)" + objects + "]}";
-}
-
 TEST(DrawBudgetCheck, LogsEverySampleOverTheBudget) {
   struct Case {
     const char* name;
@@ -211,7 +195,7 @@ TEST(DrawBudgetCheck, LogsEverySampleOverTheBudget) {
   };
   for (const Case& c : cases) {
     TestEngine e;
-    e.load(rowScene(c.objects, c.alternate));
+    e.load("{\"objects\": [" + testing_support::rowOfShapes(c.objects, c.alternate) + "]}");
     auto& check = e->system<engine::DrawBudgetCheck>();
     e.frames(static_cast<int>(engine::DrawBudgetCheck::kEveryFrames * 2));
     EXPECT_EQ(check.state()["samples"], 2) << c.name;
