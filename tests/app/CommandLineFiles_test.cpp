@@ -4,11 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -20,10 +16,9 @@
 #include "support/OrvProcess.h"
 #include "support/TestEngine.h"
 
-extern char** environ;
-
 using testing_support::readFile;
 using testing_support::runOrv;
+using testing_support::runOrvInto;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
 
@@ -35,28 +30,6 @@ const std::string kYard = std::string(ORV_FIXTURES_DIR) + "/app/scenes";
 fs::path writeFile(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
   return p;
-}
-
-// `orv ARGS` with standard output on `out` (a file or a device) and standard
-// error in `err`; the exit code.
-int runWithOutput(const std::vector<std::string>& args, const char* out, const fs::path& err) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> argv = {ORV_BINARY};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv;
-  for (auto& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, ORV_BINARY, &actions, nullptr, cargv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // A full disk under standard output fails every command that prints.
@@ -78,9 +51,9 @@ TEST(WritesThatFail, OutputThatCannotBeWrittenIsExitOne) {
                 0},
        }) {
     SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
-    EXPECT_EQ(runWithOutput(c.args, "/dev/null", err), c.code) << readFile(err);
+    EXPECT_EQ(runOrvInto(c.args, "/dev/null", err), c.code) << readFile(err);
     EXPECT_EQ(readFile(err).find("standard output"), std::string::npos) << readFile(err);
-    EXPECT_EQ(runWithOutput(c.args, "/dev/full", err), 1);
+    EXPECT_EQ(runOrvInto(c.args, "/dev/full", err), 1);
     EXPECT_NE(readFile(err).find("orv: standard output could not be written"), std::string::npos)
         << readFile(err);
   }

@@ -13,6 +13,25 @@ extern char** environ;
 
 namespace testing_support {
 
+namespace {
+
+// Starts the built `orv` with `args` and the descriptors `actions` sets up,
+// standard input from /dev/null; -1 when it cannot start.
+pid_t spawnOrv(const std::vector<std::string>& args, posix_spawn_file_actions_t& actions) {
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  std::vector<std::string> argv = {ORV_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (auto& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, ORV_BINARY, &actions, nullptr, cargv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+}  // namespace
+
 OrvProcess::OrvProcess(const std::vector<std::string>& args) {
   int out[2], err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
@@ -22,21 +41,12 @@ OrvProcess::OrvProcess(const std::vector<std::string>& args) {
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, err[0]);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-
-  std::vector<std::string> argv = {ORV_BINARY};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv;
-  for (auto& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, ORV_BINARY, &actions, nullptr, cargv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = spawnOrv(args, actions);
   ::close(out[1]);
   ::close(err[1]);
   outFd_ = out[0];
   errFd_ = err[0];
-  if (rc != 0) throw std::runtime_error("cannot start " + std::string(ORV_BINARY));
+  if (pid < 0) throw std::runtime_error("cannot start " + std::string(ORV_BINARY));
   pid_ = pid;
 }
 
@@ -95,6 +105,19 @@ OrvResult OrvProcess::finish() {
 
 OrvResult runOrv(const std::vector<std::string>& args) {
   return OrvProcess(args).finish();
+}
+
+int runOrvInto(const std::vector<std::string>& args, const std::filesystem::path& out,
+               const std::filesystem::path& err) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const pid_t pid = spawnOrv(args, actions);
+  if (pid < 0) return -1;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace testing_support

@@ -36,5 +36,10 @@ class OrvProcess {
 };
 
 OrvResult runOrv(const std::vector<std::string>& args);
+// `orv ARGS` with standard output written to `out` (a file or a device that
+// exists, opened as it is) and standard error to the file `err`; the exit
+// code, -1 when it did not start or was killed.
+int runOrvInto(const std::vector<std::string>& args, const std::filesystem::path& out,
+               const std::filesystem::path& err);
 
 }  // namespace testing_support
