@@ -11,6 +11,43 @@ namespace direct {
 
 namespace fs = std::filesystem;
 
+void readHeaderKeys(const std::string& words, const std::string& where, WalkthroughHeader& h,
+                    const OtherKey& other) {
+  std::istringstream in(words);
+  bool level = false, seconds = false, outcome = false;
+  for (std::string word; in >> word;) {
+    const auto eq = word.find('=');
+    const std::string key = word.substr(0, eq);
+    const std::string value = eq == std::string::npos ? "" : word.substr(eq + 1);
+    if (eq == std::string::npos || value.empty())
+      throw ScriptError(where + ": \"" + word + "\" is not key=value");
+    char* end = nullptr;
+    if (key == "level") {
+      const long n = std::strtol(value.c_str(), &end, 10);
+      level = *end == '\0' && n >= 0 && n < 1000;
+      h.level = static_cast<int>(n);
+    } else if (key == "seconds") {
+      h.seconds = std::strtod(value.c_str(), &end);
+      seconds = *end == '\0' && std::isfinite(h.seconds) && h.seconds > 0 && h.seconds <= 3600;
+    } else if (key == "outcome") {
+      outcome = value == "complete" || value == "fail";
+      h.complete = value == "complete";
+    } else if (key == "scene") {
+      h.scene = value;
+      continue;
+    } else {
+      if (other && !other(key, value)) throw ScriptError(where + ": unknown key \"" + key + "\"");
+      continue;
+    }
+    if ((key == "level" && !level) || (key == "seconds" && !seconds) ||
+        (key == "outcome" && !outcome))
+      throw ScriptError(where + ": bad " + key + " \"" + value + "\"");
+  }
+  for (auto [have, key] :
+       {std::pair{level, "level"}, std::pair{seconds, "seconds"}, std::pair{outcome, "outcome"}})
+    if (!have) throw ScriptError(where + ": no " + std::string(key) + "=");
+}
+
 WalkthroughHeader readHeader(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw ScriptError(file.string() + ": cannot be read");
@@ -22,37 +59,7 @@ WalkthroughHeader readHeader(const fs::path& file) {
     static const std::regex header(R"(^\s*#\s*walkthrough:(.*)$)");
     std::smatch m;
     if (!std::regex_match(line, m, header)) continue;
-    const std::string where = file.filename().string() + ":" + std::to_string(number);
-    std::istringstream words(m[1].str());
-    bool level = false, seconds = false, outcome = false;
-    for (std::string word; words >> word;) {
-      const auto eq = word.find('=');
-      const std::string key = word.substr(0, eq);
-      const std::string value = eq == std::string::npos ? "" : word.substr(eq + 1);
-      char* end = nullptr;
-      if (key == "level") {
-        const long n = std::strtol(value.c_str(), &end, 10);
-        level = !value.empty() && *end == '\0' && n >= 0 && n < 1000;
-        h.level = static_cast<int>(n);
-      } else if (key == "seconds") {
-        h.seconds = std::strtod(value.c_str(), &end);
-        seconds = !value.empty() && *end == '\0' && std::isfinite(h.seconds) && h.seconds > 0 &&
-                  h.seconds <= 3600;
-      } else if (key == "outcome") {
-        outcome = value == "complete" || value == "fail";
-        h.complete = value == "complete";
-      } else if (key == "scene" && !value.empty()) {
-        h.scene = value;
-        continue;
-      } else {
-        continue;  // keys of other readers
-      }
-      if ((key == "level" && !level) || (key == "seconds" && !seconds) ||
-          (key == "outcome" && !outcome))
-        throw ScriptError(where + ": bad " + key + " \"" + value + "\"");
-    }
-    if (!level || !seconds || !outcome)
-      throw ScriptError(where + ": the header needs level=, seconds= and outcome=");
+    readHeaderKeys(m[1].str(), file.filename().string() + ":" + std::to_string(number), h);
     return h;
   }
   throw ScriptError(file.string() +

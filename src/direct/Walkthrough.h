@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +28,14 @@ struct WalkthroughHeader {
 // Throws ScriptError naming the file and the line when the header is
 // missing or wrong.
 WalkthroughHeader readHeader(const std::filesystem::path& file);
+
+// Reads the words after "walkthrough:" into `header`; `where` names the line
+// in errors. A key this reader does not know goes to `other`, which says
+// whether it took it (an unknown key is an error then); without `other`
+// such keys belong to other readers and are passed over.
+using OtherKey = std::function<bool(const std::string& key, const std::string& value)>;
+void readHeaderKeys(const std::string& words, const std::string& where, WalkthroughHeader& header,
+                    const OtherKey& other = {});
 
 // The walkthroughs of a folder, level<N>_<word>_win.txt and _lose.txt,
 // sorted by level, then name.

@@ -8,15 +8,11 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "support/TestEngine.h"
-#include "walkthroughs/Walkthrough.h"
+#include "walkthroughs/EveryWalkthrough.h"
 
-using testing_support::TempDir;
 using namespace walkthroughs;
 
 namespace {
-
-const std::filesystem::path kInput = ORV_SOURCE_DATA_DIR "/input";
 
 struct Display {
   const char* name;
@@ -59,18 +55,13 @@ Ending playAt(const Walkthrough& w, const std::filesystem::path& dir,
   return e;
 }
 
-class DisplayRates : public ::testing::TestWithParam<std::filesystem::path> {};
+class DisplayRates : public EveryWalkthrough {};
 
 TEST_P(DisplayRates, EndTheSameAsAtSixtyHertz) {
-  Walkthrough w;
-  try {
-    w = load(GetParam());
-  } catch (const WalkthroughError& e) {
-    FAIL() << e.what();
-  }
-  TempDir dir;
+  const Walkthrough& w = walkthrough;
   const Ending at60 = playAt(w, dir.path() / "60", {"--display-hz", "60"});
-  ASSERT_FALSE(firstProblem(w, at60.played)) << *firstProblem(w, at60.played);
+  const auto problem = problemOf(w, at60.played);
+  ASSERT_FALSE(problem) << *problem;
   ASSERT_TRUE(at60.state.is_object());
   for (const Display& d : kDisplays) {
     SCOPED_TRACE(d.name);
@@ -85,7 +76,6 @@ TEST_P(DisplayRates, EndTheSameAsAtSixtyHertz) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, DisplayRates, ::testing::ValuesIn(discover(kInput)),
-                         [](const auto& info) { return caseName(info.param); });
+ORV_EVERY_WALKTHROUGH(DisplayRates);
 
 }  // namespace

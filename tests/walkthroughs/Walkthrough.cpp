@@ -36,49 +36,6 @@ std::vector<std::string> splitLines(const std::string& text) {
   return out;
 }
 
-// "level=3 seconds=90 outcome=complete"
-void readKeys(const std::string& text, Walkthrough& w, const std::string& where) {
-  std::istringstream in(text);
-  bool haveLevel = false, haveSeconds = false, haveOutcome = false;
-  for (std::string word; in >> word;) {
-    const auto eq = word.find('=');
-    const std::string key = word.substr(0, eq);
-    const std::string value = eq == std::string::npos ? "" : word.substr(eq + 1);
-    if (eq == std::string::npos || value.empty())
-      throw WalkthroughError(where + ": \"" + word + "\" is not key=value");
-    try {
-      size_t used = 0;
-      if (key == "level") {
-        w.level = std::stoi(value, &used);
-        haveLevel = used == value.size() && w.level >= 0;
-      } else if (key == "seconds") {
-        w.seconds = std::stod(value, &used);
-        haveSeconds = used == value.size() && std::isfinite(w.seconds) && w.seconds > 0;
-      } else if (key == "outcome") {
-        haveOutcome = value == "complete" || value == "fail";
-        w.complete = value == "complete";
-      } else if (key == "scene") {
-        w.scene = value;
-      } else if (key == "skipped") {
-        if (value != "fail" && value != "pause")
-          throw WalkthroughError(where + ": bad skipped \"" + value + "\" (fail or pause)");
-        w.skipped = value;
-      } else {
-        throw WalkthroughError(where + ": unknown key \"" + key +
-                               "\" (keys: level, seconds, outcome, scene, skipped)");
-      }
-    } catch (const std::logic_error&) {
-      // stoi/stod on text that is no number.
-    }
-    if ((key == "level" && !haveLevel) || (key == "seconds" && !haveSeconds) ||
-        (key == "outcome" && !haveOutcome))
-      throw WalkthroughError(where + ": bad " + key + " \"" + value + "\"");
-  }
-  for (auto [have, key] : {std::pair{haveLevel, "level"}, std::pair{haveSeconds, "seconds"},
-                           std::pair{haveOutcome, "outcome"}})
-    if (!have) throw WalkthroughError(where + ": no " + std::string(key) + "=");
-}
-
 std::string quoted(const std::string& s) {
   return "\"" + s + "\"";
 }
@@ -134,7 +91,14 @@ Walkthrough parse(const std::string& text, const std::string& label) {
     };
     if (auto keys = after("walkthrough:")) {
       if (header) throw WalkthroughError(where + ": a second \"# walkthrough:\" line");
-      readKeys(*keys, w, where);
+      direct::readHeaderKeys(
+          *keys, where, w, [&](const std::string& key, const std::string& value) {
+            if (key != "skipped") return false;
+            if (value != "fail" && value != "pause")
+              throw WalkthroughError(where + ": bad skipped \"" + value + "\" (fail or pause)");
+            w.skipped = value;
+            return true;
+          });
       header = true;
     } else if (auto d = after("decided-by:")) {
       if (!w.decidedBy.empty()) throw WalkthroughError(where + ": a second \"# decided-by:\" line");

@@ -16,25 +16,18 @@
 
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "direct/Walkthrough.h"
+
 namespace walkthroughs {
 
-class WalkthroughError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using WalkthroughError = direct::ScriptError;
 
-struct Walkthrough {
-  std::filesystem::path file;
-  int level = -1;
-  double seconds = 0;
-  bool complete = true;  // outcome=complete, else fail
-  // scene=NAME: the first scene of the run (the splash, for a run that needs
-  // the ads started); the gameplay scene by default.
-  std::string scene = "Gameplay";
+// The header's level, seconds, outcome and first scene as the director reads
+// them (src/direct/Walkthrough.h), and what only the tests ask of a run.
+struct Walkthrough : direct::WalkthroughHeader {
   // skipped=fail|pause: a win by a rewarded skip, from the fail panel (the
   // fail event comes once, before the complete one) or the pause panel.
   std::string skipped;

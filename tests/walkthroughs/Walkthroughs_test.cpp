@@ -10,6 +10,7 @@
 
 #include "support/OrvProcess.h"
 #include "support/TestEngine.h"
+#include "walkthroughs/EveryWalkthrough.h"
 #include "walkthroughs/Walkthrough.h"
 
 using testing_support::TempDir;
@@ -17,34 +18,15 @@ using namespace walkthroughs;
 
 namespace {
 
-const std::filesystem::path kInput = ORV_SOURCE_DATA_DIR "/input";
-
-std::string tail(const std::vector<std::string>& lines, size_t n) {
-  std::string out;
-  for (size_t i = lines.size() > n ? lines.size() - n : 0; i < lines.size(); ++i)
-    out += "  " + lines[i] + "\n";
-  return out;
-}
-
-class LevelWalkthrough : public ::testing::TestWithParam<std::filesystem::path> {};
+class LevelWalkthrough : public EveryWalkthrough {};
 
 TEST_P(LevelWalkthrough, PlaysAsItsHeaderSays) {
-  const std::string script = GetParam().filename().string();
-  Walkthrough w;
-  try {
-    w = load(GetParam());
-  } catch (const WalkthroughError& e) {
-    FAIL() << e.what();
-  }
-  TempDir dir;
-  const Played p = play(w, dir.path() / "data");
-  const auto problem = firstProblem(w, p);
-  EXPECT_FALSE(problem) << script << ": " << problem.value_or("") << "\nlast log lines:\n"
-                        << tail(p.out, 25) << tail(p.err, 10);
+  const Played p = play(walkthrough, dir.path() / "data");
+  const auto problem = problemOf(walkthrough, p);
+  EXPECT_FALSE(problem) << *problem;
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, LevelWalkthrough, ::testing::ValuesIn(discover(kInput)),
-                         [](const auto& info) { return caseName(info.param); });
+ORV_EVERY_WALKTHROUGH(LevelWalkthrough);
 
 // ---- the header -------------------------------------------------------------
 
@@ -447,10 +429,8 @@ TEST(WholeGame, FromTheSplashThroughEveryLevelToARandomOne) {
     ASSERT_TRUE(script) << "no win walkthrough for level " << *stored;
     const Walkthrough w = load(*script);
     const Played p = replay(w, data);
-    const auto problem = firstProblem(w, p);
-    ASSERT_FALSE(problem) << script->filename().string() << ": " << problem.value_or("")
-                          << "\nlast log lines:\n"
-                          << tail(p.out, 25) << tail(p.err, 10);
+    const auto problem = problemOf(w, p);
+    ASSERT_FALSE(problem) << *problem;
     played.push_back(*stored);
   }
   ASSERT_EQ(played.size(), 11u);
