@@ -2,6 +2,8 @@
 # Each level's win walkthrough, headless: the CPU it takes per second of game
 # time, and what its frames cost to draw on a phone's screen.
 # Usage: bench/walkthroughs.sh [orv binary] [runs]   (build/release/orv, 5)
+# One row a level: its first win walkthrough that starts in the gameplay
+# scene.
 #
 # CPU: the median over the runs of user + system seconds (/usr/bin/time),
 # divided by the game seconds played. Drawing: one more run with
@@ -18,8 +20,13 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 printf '%-5s %6s %7s %9s | %-11s %-15s %-14s\n' level game_s cpu_s ms/game_s \
   "draw calls" "triangles" "one per item"
+done_levels=" "
 for script in data/input/level*_win.txt; do
   level="$(head -1 "$script" | sed -n 's/.*level=\([0-9]*\).*/\1/p')"
+  # A level's first win played from the gameplay scene (those from the
+  # splash, for a skip by an ad, play more than the level).
+  if head -1 "$script" | grep -q 'scene=' || [[ $done_levels == *" $level "* ]]; then continue; fi
+  done_levels+="$level "
   seconds="$(head -1 "$script" | sed -n 's/.*seconds=\([0-9.]*\).*/\1/p')"
   fresh() {
     rm -rf "$work/data"

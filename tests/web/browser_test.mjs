@@ -29,12 +29,13 @@
 // Usage: node tests/web/browser_test.mjs BUILD_WEB_DIR DATA_INPUT_DIR
 // Needs playwright-core (NODE_PATH) and Chromium (on PATH, or ORV_CHROMIUM).
 
-import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { createRequire } from 'node:module';
+
+import { findChromium, serve } from './local.mjs';
 
 const require = createRequire(import.meta.url);
 const { chromium } = require('playwright-core');
@@ -60,18 +61,6 @@ function check(name, ok, detail = '') {
   }
 }
 
-function findChromium() {
-  if (process.env.ORV_CHROMIUM) return process.env.ORV_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
-    } catch {
-      // try the next name
-    }
-  }
-  throw new Error('no Chromium on PATH (set ORV_CHROMIUM)');
-}
-
 // The level's walkthrough: the script whose header says it plays level 0 to
 // its complete event.
 function walkthrough(level) {
@@ -82,28 +71,6 @@ function walkthrough(level) {
       return { name, text, seconds: Number(header[2]) };
   }
   throw new Error(`no walkthrough of level ${level} in ${inputDir}`);
-}
-
-// python3 -m http.server on a free port of the loopback; `requests()` lists
-// the paths it has been asked for.
-async function serve(dir) {
-  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
-    '--directory', dir], { stdio: ['ignore', 'pipe', 'pipe'] });
-  const port = await new Promise((resolve, reject) => {
-    let seen = '';
-    server.stdout.on('data', (chunk) => {
-      seen += chunk;
-      const m = seen.match(/port (\d+)/);
-      if (m) resolve(Number(m[1]));
-    });
-    server.on('exit', (code) => reject(new Error(`http.server exited with ${code}`)));
-    setTimeout(() => reject(new Error('http.server did not start')), 20000);
-  });
-  const asked = [];
-  server.stderr.on('data', (chunk) => {
-    for (const m of String(chunk).matchAll(/"GET (\S+)/g)) asked.push(m[1]);
-  });
-  return { server, origin: `http://127.0.0.1:${port}`, requests: () => asked.slice() };
 }
 
 // Console lines of the page, and the analytics events among them.
