@@ -1,10 +1,10 @@
 #include "flow/InstanceManager.h"
 
+#include "engine/Engine.h"
+#include "engine/Reflection.h"
 #include "flow/LevelManager.h"
 #include "flow/ParticlesFX_Manager.h"
 #include "flow/UI_Manager.h"
-#include "engine/Engine.h"
-#include "engine/Reflection.h"
 #include "player/ActionTrigger.h"
 #include "player/GameManager.h"
 

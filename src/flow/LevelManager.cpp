@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "flow/FbAnalytics.h"
 #include "flow/UI_Manager.h"
-#include "engine/Engine.h"
 #include "player/GameManager.h"
 
 namespace ORV {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "flow/Level.h"
 #include "engine/Reflection.h"
 #include "engine/Singleton.h"
+#include "flow/Level.h"
 
 namespace ORV {
 

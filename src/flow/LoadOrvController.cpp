@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "flow/LevelManager.h"
 #include "engine/Engine.h"
 #include "engine/Reflection.h"
 #include "engine/audio/AudioSource.h"
+#include "flow/LevelManager.h"
 
 namespace ORV {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/Gl.h"
 #include "engine/render/DrawPlan.h"
 #include "engine/render/SceneDraw.h"
+#include "frontend/Gl.h"
 
 namespace engine {
 class Camera;

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "flow/InstanceManager.h"
-#include "flow/UI_Manager.h"
 #include "engine/Engine.h"
 #include "engine/physics/CharacterController.h"
+#include "flow/InstanceManager.h"
+#include "flow/UI_Manager.h"
 #include "player/CameraManager.h"
 #include "player/OrvFx.h"
 

@@ -1,7 +1,7 @@
 #include "story/ActionButtonAssign.h"
 
-#include "flow/UI_Manager.h"
 #include "engine/tween/Tween.h"
+#include "flow/UI_Manager.h"
 
 namespace ORV {
 

@@ -1,7 +1,7 @@
 #include "story/CinematicFocus.h"
 
-#include "flow/UI_Manager.h"
 #include "engine/Engine.h"
+#include "flow/UI_Manager.h"
 #include "player/CameraManager.h"
 
 namespace ORV {

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "FlowScene.h"
-#include "flow/FbAnalytics.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/AnalyticsFile.h"
+#include "flow/FbAnalytics.h"
 
 using engine::DependencyStatus;
 using flow_test::FlowEngine;

@@ -3,13 +3,13 @@
 #include <functional>
 
 #include "FlowScene.h"
-#include "flow/AudioManager.h"
-#include "flow/InstanceManager.h"
-#include "flow/ParticlesFX_Manager.h"
 #include "engine/Reflection.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/tween/Tween.h"
+#include "flow/AudioManager.h"
+#include "flow/InstanceManager.h"
+#include "flow/ParticlesFX_Manager.h"
 
 using flow_test::FlowEngine;
 using ORV::ParticlesFX_Manager;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/services/AnalyticsMemory.h"
 #include "flow/LevelManager.h"
 #include "flow/UI_Manager.h"
-#include "engine/services/AnalyticsMemory.h"
 #include "support/Probe.h"
 #include "support/TestEngine.h"
 

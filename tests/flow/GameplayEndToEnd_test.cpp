@@ -11,11 +11,11 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/InputScript.h"
+#include "engine/services/AnalyticsFile.h"
 #include "flow/FbAnalytics.h"
 #include "flow/LevelManager.h"
 #include "flow/UI_Manager.h"
-#include "engine/InputScript.h"
-#include "engine/services/AnalyticsFile.h"
 #include "support/TestEngine.h"
 
 using ORV::FbAnalytics;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/Text.h"
 #include "minigames/ChangePoseTask.h"
 #include "minigames/RaceFixture.h"
-#include "engine/ui/Text.h"
 #include "support/TestEngine.h"
 
 using minigames_tests::actionOf;

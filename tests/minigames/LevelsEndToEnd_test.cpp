@@ -13,10 +13,10 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "minigames/BasketBall.h"
-#include "minigames/LapCounter.h"
 #include "engine/InputScript.h"
 #include "engine/paths/Path.h"
+#include "minigames/BasketBall.h"
+#include "minigames/LapCounter.h"
 #include "support/TestEngine.h"
 
 using ORV::BasketBall;

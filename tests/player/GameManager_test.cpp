@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "flow/UI_Manager.h"
 #include "engine/Engine.h"
 #include "engine/physics/CharacterController.h"
+#include "flow/UI_Manager.h"
 #include "player/CameraManager.h"
 #include "player/GameManager.h"
 #include "support/TestEngine.h"

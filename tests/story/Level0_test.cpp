@@ -13,13 +13,13 @@
 #include <nlohmann/json.hpp>
 
 #include "StoryWorld.h"
-#include "flow/UI_Manager.h"
 #include "engine/InputScript.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/ik/FullBodyIK.h"
 #include "engine/services/AnalyticsFile.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
+#include "flow/UI_Manager.h"
 
 extern char** environ;
 

@@ -9,10 +9,10 @@
 #include <functional>
 #include <set>
 
-#include "flow/LevelManager.h"
 #include "engine/InputScript.h"
 #include "engine/services/AnalyticsMemory.h"
 #include "engine/timeline/Timeline.h"
+#include "flow/LevelManager.h"
 #include "player/GameManager.h"
 #include "story/LevelTimer.h"
 #include "support/TestEngine.h"

@@ -1,8 +1,8 @@
 #include "flow/menus/LevelSelection.h"
 
-#include "flow/FbAnalytics.h"
 #include "engine/Engine.h"
 #include "engine/tween/Tween.h"
+#include "flow/FbAnalytics.h"
 
 namespace ORV {
 

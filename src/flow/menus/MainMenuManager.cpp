@@ -1,10 +1,10 @@
 #include "flow/menus/MainMenuManager.h"
 
-#include "flow/UI_Manager.h"
 #include "engine/Engine.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/services/BuildSettings.h"
 #include "engine/services/UrlOpener.h"
+#include "flow/UI_Manager.h"
 
 namespace ORV {
 

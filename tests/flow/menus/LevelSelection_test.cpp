@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "flow/menus/MenusSupport.h"
 #include "engine/Settings.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Text.h"
+#include "flow/menus/MenusSupport.h"
 
 using menus_test::installAnalytics;
 using ORV::LevelSelection;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "flow/FbAnalytics.h"
 #include "engine/services/Analytics.h"
+#include "flow/FbAnalytics.h"
 #include "support/TestEngine.h"
 
 namespace menus_test {
