@@ -544,17 +544,8 @@ Action makeSet(const Args& args, std::string& error) {
     std::string err;
     auto* c = dynamic_cast<Component*>(findByPath(engine, path, err));
     if (!c) miss("set: " + (err.empty() ? "\"" + path + "\" is not a component" : err));
-    const FieldInfo* field = c->type().findField(fieldName);
-    // References are resolved on a fresh component first: a value that does
-    // not resolve changes nothing.
-    auto probe = c->type().create();
-    ScriptFieldReader check(&engine);
-    field->read(probe.get(), value->root(), check);
-    if (!check.problems.empty())
-      miss("set: " + typeName + "." + fieldName + ": " + check.problems.front());
-    ScriptFieldReader reader(&engine);
-    field->read(c, value->root(), reader);
-    field->bindSite(c, {c->object().path(), typeName, fieldName});
+    if (!setComponentField(engine, *c, *c->type().findField(fieldName), value->root(), err))
+      miss("set: " + err);
   };
 }
 
@@ -703,5 +694,31 @@ Action makeQuit(const Args& args, std::string& error) {
 }();
 
 }  // namespace
+
+bool readScriptValue(const std::string& word, FlatJson& value, std::string& error) {
+  return scriptValue(word, value, error);
+}
+
+bool setComponentField(Engine& engine, Component& component, const FieldInfo& field,
+                       JsonValue value, std::string& error) {
+  const std::string typeName = component.typeName();
+  if (field.state) {
+    error = typeName + "." + field.name + ": " + kStateFieldRefusal;
+    return false;
+  }
+  // References are resolved on a fresh component first: a value that does
+  // not resolve changes nothing.
+  auto probe = component.type().create();
+  ScriptFieldReader check(&engine);
+  field.read(probe.get(), value, check);
+  if (!check.problems.empty()) {
+    error = typeName + "." + field.name + ": " + check.problems.front();
+    return false;
+  }
+  ScriptFieldReader reader(&engine);
+  field.read(&component, value, reader);
+  field.bindSite(&component, {component.object().path(), typeName, field.name});
+  return true;
+}
 
 }  // namespace engine

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "engine/EngineSystem.h"
+#include "engine/JsonText.h"
 
 namespace engine {
 
 class Engine;
+class Component;
+struct FieldInfo;
 
 // A script refused before the run; what() is "file:line: message".
 class InputScriptError : public std::runtime_error {
@@ -125,5 +128,16 @@ class InputScriptSystem final : public EngineSystem {
   std::string failure_;
   std::shared_ptr<LogWatch> watch_;
 };
+
+// A value of a `set` or `expect` line: JSON when it is JSON, else the text
+// it is. Refuses numbers out of range and nesting past the limit.
+bool readScriptValue(const std::string& word, FlatJson& value, std::string& error);
+
+// Sets a component's field as a `set` line does: through the field's own
+// reading, references resolved among the loaded scenes; run-time state and
+// scene events refused. A refused value changes nothing; `error` says why
+// ("Type.field: what").
+bool setComponentField(Engine& engine, Component& component, const FieldInfo& field,
+                       JsonValue value, std::string& error);
 
 }  // namespace engine

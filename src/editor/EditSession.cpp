@@ -1,0 +1,485 @@
+#include "editor/EditSession.h"
+
+#include <algorithm>
+
+#include "editor/SceneSource.h"
+#include "editor/SceneText.h"
+#include "engine/AtomicFile.h"
+#include "engine/Engine.h"
+#include "engine/InputScript.h"
+#include "engine/JsonText.h"
+#include "engine/Math.h"
+#include "engine/Reflection.h"
+#include "engine/SceneLoader.h"
+
+namespace editor {
+
+namespace {
+
+using engine::Component;
+using engine::SceneObject;
+
+const std::vector<std::unique_ptr<SceneObject>>& siblingsOf(const SceneObject& o) {
+  return o.parent() ? o.parent()->children() : o.scene()->roots();
+}
+
+// The `occurrence`th live object named `name` among `list`.
+template <class List, class NameOf>
+auto nth(const List& list, const std::string& name, size_t occurrence, NameOf nameOf)
+    -> decltype(&*list.begin()) {
+  for (auto& item : list)
+    if (nameOf(item) == name && occurrence-- == 0) return &item;
+  return nullptr;
+}
+
+bool alive(const SceneObject& o) {
+  return !o.destroying();
+}
+
+// Reads a value with a field's own codec, as a scene file's value is read.
+class CheckReader final : public engine::FieldReader {
+ public:
+  std::string problem;
+  void error(const std::string& message) override {
+    if (problem.empty()) problem = message;
+  }
+  void resolve(const std::string&, const std::type_info*,
+               std::function<void(engine::Object*)>) override {}
+  engine::RefSite site() const override { return {}; }
+  void push(const std::string&) override {}
+  void pop() override {}
+  void bindEvent(engine::SceneEvent&, engine::JsonValue) override {}
+};
+
+// The session keeps its values as JSON; fields read through the flat reader.
+engine::FlatJson flat(const Json& value) {
+  engine::FlatJson out;
+  engine::JsonError ignored;
+  // A dump of a JSON value always reads back.
+  engine::readFlatJson(value.dump(), out, ignored);
+  return out;
+}
+
+template <class V>
+bool readAs(engine::JsonValue value, V& out, std::string& why) {
+  CheckReader reader;
+  engine::Codec<V>::read(value, out, reader);
+  why = reader.problem;
+  return why.empty();
+}
+
+// A word of an input line: quoted when it holds what would split it.
+std::string scriptWord(const std::string& word) {
+  const bool plain = !word.empty() && word.find_first_of(" \t\"#\\") == std::string::npos;
+  if (plain) return word;
+  std::string q = "\"";
+  for (char c : word) {
+    if (c == '"' || c == '\\') q += '\\';
+    q += c;
+  }
+  return q + "\"";
+}
+
+}  // namespace
+
+EditSession::EditSession(engine::Engine& engine) : engine_(engine) {
+  for (auto& scene : engine_.scenes()) keepTexts(scene->name());
+}
+
+ObjectAddress EditSession::addressOf(const SceneObject& object) {
+  ObjectAddress a;
+  a.scene = object.scene() ? object.scene()->name() : "";
+  for (const SceneObject* o = &object; o; o = o->parent()) {
+    size_t before = 0;
+    for (auto& s : siblingsOf(*o)) {
+      if (s.get() == o) break;
+      if (s->name() == o->name() && alive(*s)) ++before;
+    }
+    a.steps.insert(a.steps.begin(), {o->name(), before});
+  }
+  return a;
+}
+
+SceneObject* EditSession::resolve(const ObjectAddress& address) const {
+  engine::Scene* scene = engine_.findScene(address.scene);
+  if (!scene || address.steps.empty()) return nullptr;
+  const std::vector<std::unique_ptr<SceneObject>>* list = &scene->roots();
+  SceneObject* found = nullptr;
+  for (auto& [name, occurrence] : address.steps) {
+    size_t left = occurrence;
+    found = nullptr;
+    for (auto& o : *list)
+      if (o->name() == name && alive(*o) && left-- == 0) {
+        found = o.get();
+        break;
+      }
+    if (!found) return nullptr;
+    list = &found->children();
+  }
+  return found;
+}
+
+void EditSession::select(SceneObject* object) {
+  selected_ = object != nullptr;
+  if (object) selection_ = addressOf(*object);
+}
+
+SceneObject* EditSession::selected() const {
+  return selected_ ? resolve(selection_) : nullptr;
+}
+
+// The component of a target: the componentIndex-th of its type on the object.
+static Component* componentOf(SceneObject& o, const std::string& type, size_t index) {
+  for (auto& c : o.components())
+    if (c->alive() && c->typeName() == type && index-- == 0) return c.get();
+  return nullptr;
+}
+
+bool EditSession::read(const Target& t, Json& value, std::string& why) const {
+  SceneObject* o = resolve(t.object);
+  if (t.key.empty()) {
+    value = o ? Json(true) : Json();
+    return true;
+  }
+  if (!o) {
+    why = "the object is gone";
+    return false;
+  }
+  if (t.component.empty()) {
+    if (t.key == "active") value = o->activeSelf();
+    if (t.key == "position") value = engine::Codec<glm::vec3>::write(o->localPosition());
+    if (t.key == "scale") value = engine::Codec<glm::vec3>::write(o->localScale());
+    if (t.key == "rotation")
+      value = engine::Codec<glm::vec3>::write(engine::toEulerDegrees(o->localRotation()));
+    return true;
+  }
+  Component* c = componentOf(*o, t.component, t.componentIndex);
+  const engine::FieldInfo* f = c ? c->type().findField(t.key) : nullptr;
+  if (!f) {
+    why = "the component is gone";
+    return false;
+  }
+  value = f->write(c);
+  return true;
+}
+
+bool EditSession::apply(const Target& t, const Json& value, std::string& why) {
+  SceneObject* o = resolve(t.object);
+  if (t.key.empty()) {
+    // An added object: there (a name) or not (null).
+    if (o && value.is_null()) {
+      engine_.destroy(*o);
+    } else if (!o && !value.is_null()) {
+      ObjectAddress parentAddress = t.object;
+      parentAddress.steps.pop_back();
+      SceneObject* parent = parentAddress.steps.empty() ? nullptr : resolve(parentAddress);
+      engine::Scene* scene = engine_.findScene(t.object.scene);
+      if (!scene || (!parent && !parentAddress.steps.empty())) {
+        why = "the parent is gone";
+        return false;
+      }
+      const std::string name = t.object.steps.back().first;
+      if (parent)
+        engine_.createObject(name, parent);
+      else
+        engine_.createObjectIn(*scene, name);
+    }
+    return true;
+  }
+  if (!o) {
+    why = "the object is gone";
+    return false;
+  }
+  if (t.component.empty()) {
+    if (t.key == "active") {
+      if (!value.is_boolean()) {
+        why = "active: expected true or false";
+        return false;
+      }
+      o->setActive(value.get<bool>());
+    } else if (t.key == "rotation") {
+      glm::quat q;
+      if (!readAs(flat(value).root(), q, why)) return why = "rotation: " + why, false;
+      o->setLocalRotation(q);
+    } else {
+      glm::vec3 v;
+      if (!readAs(flat(value).root(), v, why)) return why = t.key + ": " + why, false;
+      if (t.key == "position")
+        o->setLocalPosition(v);
+      else
+        o->setLocalScale(v);
+    }
+    return true;
+  }
+  Component* c = componentOf(*o, t.component, t.componentIndex);
+  const engine::FieldInfo* f = c ? c->type().findField(t.key) : nullptr;
+  if (!f) {
+    why = c ? t.component + " has no field " + t.key : "the component is gone";
+    return false;
+  }
+  return engine::setComponentField(engine_, *c, *f, flat(value).root(), why);
+}
+
+bool EditSession::record(const Target& t, const Json& before, const Json& after) {
+  keepTexts(t.object.scene);
+  saved_.try_emplace(t, Saved{before, false});
+  if (merging_ && done_ > 0 && done_ == edits_.size() && !edits_.back().target.key.empty() &&
+      !(edits_.back().target < t) && !(t < edits_.back().target)) {
+    edits_.back().after = after;
+    return true;
+  }
+  edits_.resize(done_);  // a new edit drops what was undone
+  edits_.push_back({t, before, after});
+  ++done_;
+  return true;
+}
+
+bool EditSession::setField(Component& component, const std::string& field, const Json& value,
+                           std::string& why) {
+  const engine::FieldInfo* f = component.type().findField(field);
+  if (!f) {
+    why = component.typeName() + " has no field " + field;
+    return false;
+  }
+  Target t{addressOf(component.object()), component.typeName(), 0, field};
+  for (auto& c : component.object().components()) {
+    if (c.get() == &component) break;
+    if (c->alive() && c->typeName() == t.component) ++t.componentIndex;
+  }
+  Json before, after;
+  if (!read(t, before, why) || !apply(t, value, why) || !read(t, after, why)) return false;
+  return record(t, before, after);
+}
+
+bool EditSession::setObjectValue(SceneObject& object, const std::string& key, const Json& value,
+                                 std::string& why) {
+  if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), key) == std::end(kObjectKeys)) {
+    why = "an object has no value " + key;
+    return false;
+  }
+  Target t{addressOf(object), "", 0, key};
+  Json before, after;
+  if (!read(t, before, why) || !apply(t, value, why) || !read(t, after, why)) return false;
+  return record(t, before, after);
+}
+
+SceneObject* EditSession::addObject(engine::Scene& scene, SceneObject* parent,
+                                    const std::string& name, std::string& why) {
+  if (name.empty() || name.find_first_of("/:") != std::string::npos) {
+    why = "a name is non-empty text without '/' or ':'";
+    return nullptr;
+  }
+  if (parent && parent->scene() != &scene) {
+    why = "the parent is in another scene";
+    return nullptr;
+  }
+  SceneObject& o =
+      parent ? engine_.createObject(name, parent) : engine_.createObjectIn(scene, name);
+  record({addressOf(o), "", 0, ""}, Json(), Json(true));
+  return &o;
+}
+
+bool EditSession::undo(std::string& why) {
+  if (!canUndo()) return false;
+  const Edit& e = edits_[done_ - 1];
+  if (e.target.key.empty() && saved_[e.target].added) {
+    why = "the object is saved in the scene file now: remove it there";
+    return false;
+  }
+  if (!apply(e.target, e.before, why)) return false;
+  --done_;
+  return true;
+}
+
+bool EditSession::redo(std::string& why) {
+  if (!canRedo()) return false;
+  if (!apply(edits_[done_].target, edits_[done_].after, why)) return false;
+  ++done_;
+  return true;
+}
+
+std::string EditSession::label(const Edit& e) const {
+  std::string path;
+  for (auto& [name, n] : e.target.object.steps) path += (path.empty() ? "" : "/") + name;
+  if (e.target.key.empty()) return "adding " + path;
+  return (e.target.component.empty() ? "" : e.target.component + ".") + e.target.key + " of " +
+         path;
+}
+
+std::string EditSession::undoLabel() const {
+  return canUndo() ? label(edits_[done_ - 1]) : "";
+}
+
+std::string EditSession::redoLabel() const {
+  return canRedo() ? label(edits_[done_]) : "";
+}
+
+std::string EditSession::inputLine(const Component& component, const std::string& field) const {
+  const engine::FieldInfo* f = component.type().findField(field);
+  const Json value = f ? f->write(&component) : Json();
+  // A text that would read as JSON (a number, "true") is quoted as JSON.
+  std::string word;
+  engine::FlatJson back;
+  std::string ignored;
+  if (value.is_string() && engine::readScriptValue(value.get<std::string>(), back, ignored) &&
+      back.root().toJson() == value)
+    word = value.get<std::string>();
+  else
+    word = valueText(value);
+  return "set " + scriptWord(component.object().path() + ":" + component.typeName()) + " " +
+         scriptWord(field) + " " + scriptWord(word);
+}
+
+void EditSession::keepTexts(const std::string& scene) {
+  SceneSource source;
+  std::string why;
+  if (!source.read(engine_.config().sceneDir, scene, why)) return;
+  for (auto& f : source.files()) texts_.try_emplace(f.path, f.text);
+}
+
+bool EditSession::unsaved() const {
+  for (auto& [t, saved] : saved_) {
+    Json now;
+    std::string why;
+    if (read(t, now, why) && now != (t.key.empty() && saved.added ? Json(true) : saved.value))
+      return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The entry of an object among a scene's source objects, by its address.
+const SceneSource::Object* sourceOf(const SceneSource& source, const ObjectAddress& a) {
+  const std::vector<SceneSource::Object>* list = &source.roots();
+  const SceneSource::Object* found = nullptr;
+  for (auto& [name, occurrence] : a.steps) {
+    found = nth(*list, name, occurrence, [](const SceneSource::Object& o) { return o.name; });
+    if (!found) return nullptr;
+    list = &found->children;
+  }
+  return found;
+}
+
+std::string objectPath(const ObjectAddress& a) {
+  std::string path;
+  for (auto& [name, n] : a.steps) path += (path.empty() ? "" : "/") + name;
+  return path;
+}
+
+}  // namespace
+
+bool EditSession::save(std::string& why) {
+  const std::filesystem::path& dir = engine_.config().sceneDir;
+  // The changes by scene: adds first, so that values of added objects find
+  // their entries.
+  std::map<std::string, std::vector<std::pair<Target, Json>>> changes;
+  for (auto& [t, saved] : saved_) {
+    Json now;
+    if (!read(t, now, why)) {
+      why = objectPath(t.object) + ": " + why;
+      return false;
+    }
+    if (t.key.empty() ? now.is_null() || saved.added : now == saved.value) continue;
+    changes[t.object.scene].emplace_back(t, now);
+  }
+  for (auto& [scene, list] : changes)
+    std::stable_sort(list.begin(), list.end(),
+                     [](auto& a, auto& b) { return a.first.key.empty() && !b.first.key.empty(); });
+
+  std::map<std::filesystem::path, std::string> texts;  // the new texts
+  for (auto& [scene, list] : changes) {
+    SceneSource source;
+    if (!source.read(dir, scene, why)) return false;
+    for (auto& f : source.files()) {
+      auto kept = texts_.find(f.path);
+      if (kept != texts_.end() && kept->second != f.text) {
+        why = f.path.string() + " changed on disk since it was read; reload the scene to edit it";
+        return false;
+      }
+      texts.try_emplace(f.path, f.text);
+    }
+    for (auto& [t, value] : list) {
+      if (!source.read(dir, scene, why, texts)) return false;
+      ObjectAddress parentAddress = t.object;
+      parentAddress.steps.pop_back();
+      const SceneSource::Object* entry = sourceOf(source, t.key.empty() ? parentAddress : t.object);
+      if (!entry && !(t.key.empty() && parentAddress.steps.empty())) {
+        why = objectPath(t.object) + " is not written in the scene's files";
+        return false;
+      }
+      std::string& text = texts[source.files()[entry ? entry->file : 0].path];
+      JsonPath path = entry ? entry->path : JsonPath{};
+      bool ok = false;
+      if (t.key.empty()) {
+        path.push_back(std::string(entry ? "children" : "objects"));
+        ok = appendElement(text, path,
+                           "{\"name\": " + Json(t.object.steps.back().first).dump() + "}", why);
+      } else {
+        if (!t.component.empty()) {
+          size_t left = t.componentIndex, at = 0;
+          while (at < entry->components.size() &&
+                 (entry->components[at] != t.component || left-- != 0))
+            ++at;
+          if (at == entry->components.size()) {
+            why = objectPath(t.object) + ": its " + t.component +
+                  " is not written in the scene's files";
+            return false;
+          }
+          path.insert(path.end(), {std::string("components"), at});
+        }
+        path.push_back(t.key);
+        ok = replaceValue(text, path, valueText(value), why);
+      }
+      if (!ok) return false;
+    }
+  }
+
+  // Nothing reaches the disk unless every new text reads as JSON.
+  for (auto& [file, text] : texts) {
+    engine::FlatJson doc;
+    if (engine::JsonError problem; !engine::readFlatJson(text, doc, problem)) {
+      why = file.string() + " would not read: " + problem.message;
+      return false;
+    }
+  }
+  std::map<std::filesystem::path, std::string> written;
+  auto restore = [&] {
+    std::string ignored;
+    for (auto& [file, text] : written) engine::writeFileAtomically(file, texts_[file], ignored);
+  };
+  for (auto& [file, text] : texts) {
+    if (text == texts_[file]) continue;
+    if (!engine::writeFileAtomically(file, text, why)) {
+      why = file.string() + ": " + why;
+      restore();
+      return false;
+    }
+    written[file] = text;
+  }
+  // The scenes as written must load; if not, the old texts go back.
+  for (auto& [scene, list] : changes) {
+    auto problems = engine::SceneLoader::validate(engine_, dir / (scene + ".json"));
+    std::erase_if(problems, [](const engine::SceneProblem& p) {
+      return p.message == "required reference is empty" || p.message.starts_with("empty entry");
+    });
+    if (!problems.empty()) {
+      why = "the saved scene would not load (" + problems.front().format() + "); nothing is saved";
+      restore();
+      return false;
+    }
+  }
+  for (auto& [file, text] : written) texts_[file] = text;
+  for (auto& [t, saved] : saved_) {
+    std::string ignored;
+    Json now;
+    if (!read(t, now, ignored)) continue;
+    if (t.key.empty())
+      saved.added = saved.added || !now.is_null();
+    else
+      saved.value = now;
+  }
+  return true;
+}
+
+}  // namespace editor

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Component;
+class Engine;
+class Scene;
+class SceneObject;
+}  // namespace engine
+
+namespace editor {
+
+using Json = nlohmann::json;
+
+// The values of an object itself that the editor changes, as a scene file
+// names them.
+inline constexpr const char* kObjectKeys[] = {"active", "position", "rotation", "scale"};
+
+// Where an object of a loaded scene stands: its scene, and at each level its
+// name and how many siblings of that name come before it. Outlives the
+// object, so an undo finds it again, and matches the object's entry in the
+// scene files.
+struct ObjectAddress {
+  std::string scene;
+  std::vector<std::pair<std::string, size_t>> steps;
+  bool operator<(const ObjectAddress& o) const {
+    return std::tie(scene, steps) < std::tie(o.scene, o.steps);
+  }
+  bool operator==(const ObjectAddress&) const = default;
+};
+
+// An editing session over the loaded scenes: a selection, changes made
+// through the same checks as scene data and an input script's `set`, undo
+// and redo of each, and a save that writes each changed value back into the
+// file it came from, leaving the rest of the text as it was.
+class EditSession {
+ public:
+  explicit EditSession(engine::Engine& engine);
+
+  void select(engine::SceneObject* object);
+  engine::SceneObject* selected() const;  // null once the selected object is gone
+
+  // A component's field. A refused value changes nothing; `why` says why.
+  bool setField(engine::Component& component, const std::string& field, const Json& value,
+                std::string& why);
+  // One of kObjectKeys, with a value as a scene file writes it.
+  bool setObjectValue(engine::SceneObject& object, const std::string& key, const Json& value,
+                      std::string& why);
+  // A new empty object, last under `parent` (or last of the scene's roots).
+  engine::SceneObject* addObject(engine::Scene& scene, engine::SceneObject* parent,
+                                 const std::string& name, std::string& why);
+
+  // While merging (a drag under way), edits of one value in a row are one
+  // step to undo.
+  void setMerging(bool merging) { merging_ = merging; }
+
+  bool canUndo() const { return done_ > 0; }
+  bool canRedo() const { return done_ < edits_.size(); }
+  bool undo(std::string& why);
+  bool redo(std::string& why);
+  // What the next undo and redo would do, for the window ("position of Yard/Gate").
+  std::string undoLabel() const;
+  std::string redoLabel() const;
+
+  // "set PATH:Type FIELD VALUE" of the field's value now, as an input script
+  // writes it.
+  std::string inputLine(const engine::Component& component, const std::string& field) const;
+
+  // Changes not yet saved.
+  bool unsaved() const;
+  // Writes every change into the scene file or part it came from. Refuses,
+  // writing nothing, when one of those files changed on disk since it was
+  // read or the result would not load.
+  bool save(std::string& why);
+
+  static ObjectAddress addressOf(const engine::SceneObject& object);
+  engine::SceneObject* resolve(const ObjectAddress& address) const;
+
+ private:
+  // What an edit changes: a component's field (by type and the count of
+  // components of that type before it) or a value of the object itself;
+  // an empty key is the object's being there at all (an added object).
+  struct Target {
+    ObjectAddress object;
+    std::string component;
+    size_t componentIndex = 0;
+    std::string key;
+    bool operator<(const Target& o) const {
+      return std::tie(object, component, componentIndex, key) <
+             std::tie(o.object, o.component, o.componentIndex, o.key);
+    }
+  };
+  struct Edit {
+    Target target;
+    Json before, after;  // an added object: null when it is not there
+  };
+  // A value as the file holds it (the live value when first changed since
+  // the last save).
+  struct Saved {
+    Json value;
+    bool added = false;  // an object the editor added and a save wrote
+  };
+
+  bool read(const Target& t, Json& value, std::string& why) const;
+  bool apply(const Target& t, const Json& value, std::string& why);
+  bool record(const Target& t, const Json& before, const Json& after);
+  void keepTexts(const std::string& scene);
+  std::string label(const Edit& e) const;
+
+  engine::Engine& engine_;
+  std::vector<Edit> edits_;
+  size_t done_ = 0;
+  std::map<Target, Saved> saved_;
+  // Each file's text as last read or written, to tell a change made outside.
+  std::map<std::filesystem::path, std::string> texts_;
+  bool merging_ = false;
+  bool selected_ = false;
+  ObjectAddress selection_;
+};
+
+}  // namespace editor
