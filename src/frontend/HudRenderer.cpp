@@ -72,7 +72,8 @@ void HudRenderer::showNotice(std::string text, double now, double seconds) {
 void HudRenderer::draw(const engine::Engine& engine, const engine::HudLayout& layout,
                        const engine::HudScreen& screen, const engine::TouchControls& touch,
                        const engine::AdOverlay* ad, const engine::Camera* camera,
-                       const engine::SceneFrame& frame, const DebugStats* debug) {
+                       const engine::SceneFrame& frame, const DebugStats* debug,
+                       const std::function<void()>& panels) {
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = iv(screen.pixels);
   io.DeltaTime = 1.0f / 60.0f;
@@ -125,6 +126,8 @@ void HudRenderer::draw(const engine::Engine& engine, const engine::HudLayout& la
   }
 
   if (ad && ad->showing()) drawAdScreen(list, fonts_, *ad, screen, time_);
+  // Windows of the tools over the game (the editor), last.
+  if (panels) panels();
 
   ImGui::Render();
   counts_ = pass_.render(*ImGui::GetDrawData(), glm::ivec2(screen.pixels));

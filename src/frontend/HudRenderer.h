@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
@@ -42,7 +43,8 @@ class HudRenderer {
   void draw(const engine::Engine& engine, const engine::HudLayout& layout,
             const engine::HudScreen& screen, const engine::TouchControls& touch,
             const engine::AdOverlay* ad, const engine::Camera* camera,
-            const engine::SceneFrame& frame, const DebugStats* debug);
+            const engine::SceneFrame& frame, const DebugStats* debug,
+            const std::function<void()>& panels = {});
 
   // What the last draw issued.
   const engine::PassCount& counts() const { return counts_; }

@@ -32,6 +32,7 @@
 #include "engine/render/StepPoses.h"
 #include "engine/services/SimulatedAdNetwork.h"
 #include "engine/ui/Button.h"
+#include "frontend/EditorWindow.h"
 #include "frontend/Gl.h"
 #include "frontend/HudRenderer.h"
 #include "frontend/Play.h"
@@ -365,7 +366,7 @@ class PlayLoop {
     bool quit = takeInput();
     const Uint64 now = SDL_GetPerformanceCounter();
     const double seconds = frameTime(now);
-    quit = runSteps(clock_.frame(seconds)) || quit;
+    quit = runSteps(editor_.steps(clock_.frame(seconds))) || quit;
 
     if (options_.fastForward && scripted_ && nextShot_ < shots_.size() &&
         engine_.time().realtime + kShotLeadIn < shots_[nextShot_].time) {
@@ -418,6 +419,8 @@ class PlayLoop {
     auto touchPoint = [&](float nx, float ny) {
       return screen_.toCanvas(glm::vec2(nx, ny) * screen_.pixels);
     };
+    // The editor's windows and picking take what falls on them first.
+    if (editor_.handleEvent(ev, screen_, toPixels, frame_, engine::Camera::main())) return false;
     switch (ev.type) {
       case SDL_QUIT:
         return true;
@@ -560,6 +563,7 @@ class PlayLoop {
     glm::quat facing;
     const bool between = camera && poses_.pose(camera->object(), blend, eye, facing);
     if (between) camera->setDrawnPose(eye, facing);
+    const bool edited = editor_.placeView(camera);
     const float scale =
         resolution_ ? resolution_->scale() : static_cast<float>(options_.renderScale);
     const glm::ivec2 world = frontend::ScaledWorld::worldPixels(pixels, scale);
@@ -569,9 +573,9 @@ class PlayLoop {
     frontend::DebugStats stats = frameTimes_.recent();
     stats.items = scene_.stats().items;
     hud_.draw(engine_, layout_, screen_, touch_, ads_->overlay(), camera, frame_,
-              debug_ ? &stats : nullptr);
+              debug_ ? &stats : nullptr, [&] { editor_.draw(screen_, frame_, camera); });
     takeDueShots(pixels, world, camera);
-    if (between) camera->clearDrawnPose();
+    if (between || edited) camera->clearDrawnPose();
   }
 
   // A save that failed is told once: the player may want to stop here.
@@ -680,6 +684,7 @@ class PlayLoop {
   frontend::SceneRenderer scene_;
   frontend::HudRenderer hud_;
   frontend::ScaledWorld scaled_;
+  frontend::EditorWindow editor_{engine_};
   std::optional<engine::ResolutionScale> resolution_;
   std::optional<Sound> sound_;
   std::optional<Ads> ads_;

@@ -1,0 +1,725 @@
+#include "frontend/EditorWindow.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "editor/Picking.h"
+#include "editor/SceneText.h"
+#include "engine/Engine.h"
+#include "engine/InputScript.h"
+#include "engine/Math.h"
+#include "engine/Reflection.h"
+#include "engine/camera/Camera.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/input/ScreenSpace.h"
+#include "engine/render/SceneDraw.h"
+#include "hud/HudLayout.h"
+
+namespace orv::frontend {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// The one editor of the window, for the input script's `editor` lines.
+EditorWindow* g_editor = nullptr;
+
+const bool kRegistered = [] {
+  engine::InputScript::registerCommand(
+      "editor",
+      [](const std::vector<std::string>& args, std::string& error) -> engine::InputScript::Action {
+        // Each verb and the words it takes.
+        static const std::pair<const char*, size_t> verbs[] = {
+            {"open", 1}, {"close", 1}, {"click", 3}, {"set", 4}, {"object", 3},
+            {"save", 1}, {"undo", 1},  {"redo", 1},  {"copy", 3}};
+        const auto verb = std::find_if(std::begin(verbs), std::end(verbs), [&](const auto& v) {
+          return !args.empty() && args[0] == v.first;
+        });
+        if (verb == std::end(verbs) || args.size() != verb->second) {
+          error =
+              "takes open, close, click X Y, set TYPE FIELD VALUE, object KEY VALUE, save, "
+              "undo, redo or copy TYPE FIELD (quote a value that holds spaces)";
+          return {};
+        }
+        std::string line;
+        for (const std::string& a : args) {
+          // Each word quoted, so that the panels split them back as written.
+          line += (line.empty() ? "" : " ") + Json(a).dump();
+        }
+        return [line](engine::Engine&) {
+          if (!g_editor) throw std::runtime_error("editor: only in the window");
+          g_editor->queue(line);
+        };
+      },
+      "open|close|click X Y|set TYPE FIELD VALUE|object KEY VALUE|save|undo|redo|copy TYPE "
+      "FIELD  drives the editor of the window as its panels would");
+  return true;
+}();
+
+ImVec2 iv(glm::vec2 v) {
+  return {v.x, v.y};
+}
+
+glm::quat flyRotation(float yaw, float pitch) {
+  return glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(pitch, glm::vec3(1, 0, 0));
+}
+
+bool contains(const std::string& name, const char* search) {
+  std::string a = name, b = search;
+  for (auto* s : {&a, &b})
+    for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return a.find(b) != std::string::npos;
+}
+
+engine::VirtualCamera* virtualCameraOf(engine::SceneObject* o) {
+  return o ? o->getComponent<engine::VirtualCamera>() : nullptr;
+}
+
+}  // namespace
+
+EditorWindow::EditorWindow(engine::Engine& engine) : engine_(engine) {
+  (void)kRegistered;
+  g_editor = this;
+}
+
+EditorWindow::~EditorWindow() {
+  if (g_editor == this) g_editor = nullptr;
+}
+
+void EditorWindow::toggle() {
+  open_ = !open_;
+  if (open_ && !session_) session_ = std::make_unique<editor::EditSession>(engine_);
+  engine_.log().info(open_ ? "editor: open" : "editor: closed");
+}
+
+void EditorWindow::tabRect(const engine::HudScreen& screen, glm::vec2& lo, glm::vec2& hi) {
+  // Beside the debug overlay's tab at the middle of the bottom edge.
+  const glm::vec2 size = glm::vec2(120, 44) * screen.scale;
+  lo = {screen.pixels.x * 0.5f + size.x * 0.5f + 8 * screen.scale, screen.pixels.y - size.y};
+  hi = lo + size;
+}
+
+bool EditorWindow::handleEvent(const SDL_Event& ev, const engine::HudScreen& screen,
+                               glm::vec2 toPixels, const engine::SceneFrame& frame,
+                               const engine::Camera* camera) {
+  ImGuiIO& io = ImGui::GetIO();
+  if (!keysMapped_) {
+    // Text fields read these keys by the window's scancodes.
+    keysMapped_ = true;
+    const std::pair<ImGuiKey, SDL_Scancode> keys[] = {
+        {ImGuiKey_Tab, SDL_SCANCODE_TAB},
+        {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
+        {ImGuiKey_RightArrow, SDL_SCANCODE_RIGHT},
+        {ImGuiKey_UpArrow, SDL_SCANCODE_UP},
+        {ImGuiKey_DownArrow, SDL_SCANCODE_DOWN},
+        {ImGuiKey_Home, SDL_SCANCODE_HOME},
+        {ImGuiKey_End, SDL_SCANCODE_END},
+        {ImGuiKey_Delete, SDL_SCANCODE_DELETE},
+        {ImGuiKey_Backspace, SDL_SCANCODE_BACKSPACE},
+        {ImGuiKey_Enter, SDL_SCANCODE_RETURN},
+        {ImGuiKey_Escape, SDL_SCANCODE_ESCAPE},
+        {ImGuiKey_A, SDL_SCANCODE_A},
+        {ImGuiKey_C, SDL_SCANCODE_C},
+        {ImGuiKey_V, SDL_SCANCODE_V},
+        {ImGuiKey_X, SDL_SCANCODE_X},
+        {ImGuiKey_KeyPadEnter, SDL_SCANCODE_KP_ENTER}};
+    for (auto [key, code] : keys) io.KeyMap[key] = code;
+    io.SetClipboardTextFn = [](void*, const char* text) { SDL_SetClipboardText(text); };
+    io.GetClipboardTextFn = [](void*) -> const char* {
+      static std::string kept;
+      char* text = SDL_GetClipboardText();
+      kept = text ? text : "";
+      SDL_free(text);
+      return kept.c_str();
+    };
+  }
+  auto onTab = [&](glm::vec2 pixel) {
+#ifdef NDEBUG
+    (void)pixel;
+    return false;
+#else
+    glm::vec2 lo, hi;
+    tabRect(screen, lo, hi);
+    return pixel.x >= lo.x && pixel.y >= lo.y && pixel.x <= hi.x && pixel.y <= hi.y;
+#endif
+  };
+  switch (ev.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const bool down = ev.type == SDL_KEYDOWN;
+      if (down && ev.key.keysym.sym == SDLK_F4 && !ev.key.repeat) {
+        toggle();
+        return true;
+      }
+      if (!open_) return false;
+      if (ev.key.keysym.scancode < 512) io.KeysDown[ev.key.keysym.scancode] = down;
+      const SDL_Keymod mod = SDL_GetModState();
+      io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+      io.KeyShift = (mod & KMOD_SHIFT) != 0;
+      io.KeyAlt = (mod & KMOD_ALT) != 0;
+      if (down && io.KeyCtrl && !io.WantTextInput) {
+        std::string why;
+        if (ev.key.keysym.sym == SDLK_z && !session_->undo(why) && !why.empty()) report(why, true);
+        if (ev.key.keysym.sym == SDLK_y && !session_->redo(why) && !why.empty()) report(why, true);
+        if (ev.key.keysym.sym == SDLK_s) save();
+      }
+      return io.WantCaptureKeyboard;
+    }
+    case SDL_TEXTINPUT:
+      if (!open_ || !io.WantTextInput) return false;
+      io.AddInputCharactersUTF8(ev.text.text);
+      return true;
+    case SDL_MOUSEBUTTONDOWN: {
+      if (ev.button.which == SDL_TOUCH_MOUSEID) return open_;
+      const glm::vec2 pixel = glm::vec2(ev.button.x, ev.button.y) * toPixels;
+      if (ev.button.button == SDL_BUTTON_LEFT && onTab(pixel)) {
+        toggle();
+        return true;
+      }
+      if (!open_) return false;
+      io.MousePos = iv(pixel);
+      if (io.WantCaptureMouse) {
+        if (ev.button.button <= 3) {
+          io.MouseDown[ev.button.button - 1] = true;
+          pressedSinceDraw_ |= 1u << (ev.button.button - 1);
+        }
+      } else if (ev.button.button == SDL_BUTTON_LEFT) {
+        pickAt(pixel, screen, frame, camera);
+      } else if (ev.button.button == SDL_BUTTON_RIGHT) {
+        dragging_ = true;
+        dragFrom_ = pixel;
+      }
+      return true;
+    }
+    case SDL_MOUSEBUTTONUP:
+      if (!open_) return false;
+      if (ev.button.button <= 3) {
+        const unsigned bit = 1u << (ev.button.button - 1);
+        if (pressedSinceDraw_ & bit)
+          releaseAfterDraw_ |= bit;
+        else
+          io.MouseDown[ev.button.button - 1] = false;
+      }
+      dragging_ = false;
+      return true;
+    case SDL_MOUSEMOTION: {
+      if (!open_) return false;
+      const glm::vec2 pixel = glm::vec2(ev.motion.x, ev.motion.y) * toPixels;
+      io.MousePos = iv(pixel);
+      if (dragging_ && freeCamera_) {
+        yaw_ -= (pixel.x - dragFrom_.x) * 0.005f;
+        pitch_ = std::clamp(pitch_ + (pixel.y - dragFrom_.y) * 0.005f, -1.5f, 1.5f);
+      }
+      dragFrom_ = pixel;
+      return true;
+    }
+    case SDL_MOUSEWHEEL:
+      if (!open_) return false;
+      if (io.WantCaptureMouse)
+        io.MouseWheel += static_cast<float>(ev.wheel.y);
+      else if (freeCamera_)
+        eye_ += flyRotation(yaw_, pitch_) * glm::vec3(0, 0, 1) * static_cast<float>(ev.wheel.y);
+      return true;
+    case SDL_FINGERDOWN: {
+      const glm::vec2 pixel = glm::vec2(ev.tfinger.x, ev.tfinger.y) * screen.pixels;
+      if (onTab(pixel)) {
+        toggle();
+        return true;
+      }
+      if (open_ && !io.WantCaptureMouse) pickAt(pixel, screen, frame, camera);
+      return open_;
+    }
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      return open_;
+    default:
+      return false;
+  }
+}
+
+int EditorWindow::steps(int due) {
+  if (!open_) return due;
+  if (paused_) {
+    const int n = stepsOwed_;
+    stepsOwed_ = 0;
+    return n;
+  }
+  owed_ += due * static_cast<double>(speed_);
+  const int n = static_cast<int>(std::floor(owed_));
+  owed_ -= n;
+  return n;
+}
+
+bool EditorWindow::placeView(engine::Camera* camera) {
+  if (!open_ || !camera) return false;
+  if (freeCamera_) {
+    camera->setDrawnPose(eye_, flyRotation(yaw_, pitch_));
+    return true;
+  }
+  engine::SceneObject* through = viewThrough_ && session_ ? session_->selected() : nullptr;
+  if (!virtualCameraOf(through)) return false;
+  camera->setDrawnPose(through->position(), through->rotation());
+  return true;
+}
+
+bool EditorWindow::viewOf(const engine::Camera* camera, const engine::HudScreen& screen,
+                          glm::mat4& view, float& fov) const {
+  if (!camera) return false;
+  fov = camera->fieldOfView;
+  engine::SceneObject* through = viewThrough_ && session_ ? session_->selected() : nullptr;
+  if (freeCamera_)
+    view = engine::viewFromPose(eye_, flyRotation(yaw_, pitch_));
+  else if (virtualCameraOf(through))
+    view = engine::viewFromPose(through->position(), through->rotation());
+  else
+    view = camera->viewMatrix();
+  (void)screen;
+  return true;
+}
+
+void EditorWindow::pickAt(glm::vec2 pixel, const engine::HudScreen& screen,
+                          const engine::SceneFrame& frame, const engine::Camera* camera) {
+  engine::CameraView view;
+  if (!viewOf(camera, screen, view.view, view.fieldOfView)) return report("no camera", true);
+  view.aspect = screen.pixels.y > 0 ? screen.pixels.x / screen.pixels.y : 1.0f;
+  view.nearClipPlane = camera->nearClipPlane;
+  view.farClipPlane = camera->farClipPlane;
+  view.screenSize = screen.pixels;
+  glm::vec3 origin, direction;
+  engine::screenRay(view, {pixel.x, screen.pixels.y - pixel.y}, origin, direction);
+  const engine::SceneObject* hit = editor::pick(frame.items, origin, direction);
+  session_->select(const_cast<engine::SceneObject*>(hit));
+  report(hit ? "selected " + hit->path() : "nothing there", false);
+}
+
+void EditorWindow::report(const std::string& text, bool bad) {
+  status_ = text;
+  statusBad_ = bad;
+  if (bad)
+    engine_.log().warning("editor: " + text);
+  else
+    engine_.log().info("editor: " + text);
+}
+
+void EditorWindow::apply(engine::Component& c, const std::string& field, const Json& value) {
+  fieldType_ = c.typeName();
+  fieldName_ = field;
+  std::string why;
+  if (!session_->setField(c, field, value, why)) report(why, true);
+}
+
+void EditorWindow::save() {
+  std::string why;
+  if (!session_->unsaved()) return report("nothing to save", false);
+  if (session_->save(why))
+    report("saved", false);
+  else
+    report("not saved: " + why, true);
+}
+
+void EditorWindow::runCommands(const engine::HudScreen& screen, const engine::SceneFrame& frame,
+                               const engine::Camera* camera) {
+  while (!commands_.empty()) {
+    std::vector<std::string> w;
+    std::string error;
+    engine::InputScript::splitWords(commands_.front(), w, error);
+    commands_.pop_front();
+    if (w.empty()) continue;
+    if (w[0] == "open" || w[0] == "close") {
+      if (open_ != (w[0] == "open")) toggle();
+      continue;
+    }
+    if (!open_) toggle();
+    engine::SceneObject* sel = session_->selected();
+    std::string why;
+    if (w[0] == "click" && w.size() == 3) {
+      const glm::vec2 canvas(std::strtof(w[1].c_str(), nullptr),
+                             std::strtof(w[2].c_str(), nullptr));
+      pickAt(screen.toWindow(canvas), screen, frame, camera);
+    } else if ((w[0] == "set" && w.size() == 4) || (w[0] == "object" && w.size() == 3) ||
+               (w[0] == "copy" && w.size() == 3)) {
+      if (!sel) {
+        report(w[0] + ": nothing selected", true);
+        continue;
+      }
+      Json value;
+      if (!engine::readScriptValue(w.back(), value, why)) {
+        report(why, true);
+        continue;
+      }
+      if (w[0] == "object") {
+        if (!session_->setObjectValue(*sel, w[1], value, why)) report(why, true);
+        continue;
+      }
+      engine::Component* c = sel->findComponent(w[1]);
+      if (!c) {
+        report(sel->path() + " has no " + w[1], true);
+      } else if (w[0] == "copy") {
+        const std::string line = session_->inputLine(*c, w[2]);
+        SDL_SetClipboardText(line.c_str());
+        report("copied: " + line, false);
+      } else {
+        apply(*c, w[2], value);
+      }
+    } else if (w[0] == "save") {
+      save();
+    } else if (w[0] == "undo" || w[0] == "redo") {
+      const bool done = w[0] == "undo" ? session_->undo(why) : session_->redo(why);
+      if (!done) report(why.empty() ? "nothing to " + w[0] : why, true);
+    } else {
+      report("cannot do \"" + w[0] + "\"", true);
+    }
+  }
+}
+
+void EditorWindow::draw(const engine::HudScreen& screen, const engine::SceneFrame& frame,
+                        const engine::Camera* camera) {
+  runCommands(screen, frame, camera);
+  if (!open_) {
+#ifndef NDEBUG
+    glm::vec2 lo, hi;
+    tabRect(screen, lo, hi);
+    ImDrawList& list = *ImGui::GetForegroundDrawList();
+    list.AddRectFilled(iv(lo), iv(hi), IM_COL32(0, 0, 0, 80), (hi.y - lo.y) * 0.3f,
+                       ImDrawFlags_RoundCornersTop);
+    const float px = (hi.y - lo.y) * 0.5f;
+    const char* label = "F4 edit";
+    const ImVec2 size = ImGui::GetFont()->CalcTextSizeA(px, FLT_MAX, 0, label);
+    list.AddText(ImGui::GetFont(), px,
+                 ImVec2((lo.x + hi.x - size.x) * 0.5f, (lo.y + hi.y - size.y) * 0.5f),
+                 IM_COL32(255, 255, 255, 160), label);
+#endif
+    return;
+  }
+  if (freeCamera_ && !flyStarted_ && camera) {
+    // The free camera starts where the game's camera stands.
+    flyStarted_ = true;
+    eye_ = camera->position();
+    const glm::vec3 f = camera->forward();
+    yaw_ = std::atan2(f.x, f.z);
+    pitch_ = -std::asin(std::clamp(f.y, -1.0f, 1.0f));
+  }
+  if (freeCamera_ && !ImGui::GetIO().WantCaptureKeyboard) {
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    const glm::quat r = flyRotation(yaw_, pitch_);
+    const float step = (keys[SDL_SCANCODE_LSHIFT] ? 20.0f : 6.0f) / 60.0f;
+    glm::vec3 move(0.0f);
+    if (keys[SDL_SCANCODE_W]) move.z += 1;
+    if (keys[SDL_SCANCODE_S]) move.z -= 1;
+    if (keys[SDL_SCANCODE_D]) move.x += 1;
+    if (keys[SDL_SCANCODE_A]) move.x -= 1;
+    if (keys[SDL_SCANCODE_E]) move.y += 1;
+    if (keys[SDL_SCANCODE_Q]) move.y -= 1;
+    eye_ += r * move * step;
+  }
+  // The HUD's font is large, for lettering across a phone; the panels read
+  // at a desktop's size.
+  fontScale_ = std::max(15.0f, 18.0f * screen.scale) / ImGui::GetIO().Fonts->Fonts[0]->FontSize;
+  drawToolbar(screen);
+  drawHierarchy(screen);
+  drawInspector(screen);
+  drawOutline(screen, frame, camera);
+  ImGuiIO& io = ImGui::GetIO();
+  for (int b = 0; b < 3; ++b)
+    if (releaseAfterDraw_ & (1u << b)) io.MouseDown[b] = false;
+  pressedSinceDraw_ = releaseAfterDraw_ = 0;
+}
+
+void EditorWindow::drawToolbar(const engine::HudScreen& screen) {
+  ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_Always);
+  ImGui::SetNextWindowBgAlpha(0.85f);
+  ImGui::Begin("Editor", nullptr,
+               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
+                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::SetWindowFontScale(fontScale_);
+  std::string why;
+  if (ImGui::Button(session_->unsaved() ? "Save*" : "Save")) save();
+  ImGui::SameLine();
+  ImGui::BeginDisabled(!session_->canUndo());
+  if (ImGui::Button("Undo") && !session_->undo(why)) report(why, true);
+  ImGui::EndDisabled();
+  if (session_->canUndo() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+    ImGui::SetTooltip("Undo %s", session_->undoLabel().c_str());
+  ImGui::SameLine();
+  ImGui::BeginDisabled(!session_->canRedo());
+  if (ImGui::Button("Redo") && !session_->redo(why)) report(why, true);
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  engine::SceneObject* sel = session_->selected();
+  engine::Component* fieldOwner =
+      sel && !fieldType_.empty() ? sel->findComponent(fieldType_) : nullptr;
+  ImGui::BeginDisabled(!fieldOwner);
+  if (ImGui::Button("Copy as input line") && fieldOwner) {
+    const std::string line = session_->inputLine(*fieldOwner, fieldName_);
+    SDL_SetClipboardText(line.c_str());
+    report("copied: " + line, false);
+  }
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  ImGui::TextDisabled("|");
+  ImGui::SameLine();
+  if (ImGui::Button(paused_ ? "Play" : "Pause")) paused_ = !paused_;
+  ImGui::SameLine();
+  ImGui::BeginDisabled(!paused_);
+  if (ImGui::Button("Step")) ++stepsOwed_;
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(120 * screen.scale);
+  ImGui::SliderFloat("speed", &speed_, 0.25f, 4.0f, "%.2fx", ImGuiSliderFlags_Logarithmic);
+  ImGui::SameLine();
+  ImGui::TextDisabled("|");
+  ImGui::SameLine();
+  if (ImGui::Checkbox("Free camera", &freeCamera_) && freeCamera_) {
+    flyStarted_ = false;
+    viewThrough_ = false;
+  }
+  ImGui::SameLine();
+  ImGui::BeginDisabled(!virtualCameraOf(sel));
+  if (ImGui::Checkbox("View through", &viewThrough_) && viewThrough_) freeCamera_ = false;
+  ImGui::EndDisabled();
+  if (!status_.empty()) {
+    ImGui::TextColored(statusBad_ ? ImVec4(1, 0.45f, 0.4f, 1) : ImVec4(0.6f, 1, 0.6f, 1), "%s",
+                       status_.c_str());
+  }
+  toolbarBottom_ = ImGui::GetWindowPos().y + ImGui::GetWindowHeight();
+  ImGui::End();
+}
+
+void EditorWindow::drawHierarchy(const engine::HudScreen& screen) {
+  ImGui::SetNextWindowPos(ImVec2(8, toolbarBottom_ + 6), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(screen.pixels.x * 0.22f, screen.pixels.y * 0.6f),
+                           ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowBgAlpha(0.85f);
+  ImGui::Begin("Scene", nullptr, ImGuiWindowFlags_NoSavedSettings);
+  ImGui::SetWindowFontScale(fontScale_);
+  ImGui::SetNextItemWidth(-1);
+  ImGui::InputTextWithHint("##search", "search by name", search_, sizeof search_);
+  engine::SceneObject* sel = session_->selected();
+  auto row = [&](auto& self, engine::SceneObject& o) -> void {
+    if (o.destroying()) return;
+    const bool inactive = !o.activeInHierarchy();
+    if (search_[0]) {
+      if (contains(o.name(), search_)) {
+        if (inactive)
+          ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+        if (ImGui::Selectable(
+                (o.path() + "##" + std::to_string(reinterpret_cast<uintptr_t>(&o))).c_str(),
+                &o == sel))
+          session_->select(&o);
+        if (inactive) ImGui::PopStyleColor();
+      }
+      for (auto& c : o.children()) self(self, *c);
+      return;
+    }
+    ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
+    if (o.children().empty()) flags |= ImGuiTreeNodeFlags_Leaf;
+    if (&o == sel) flags |= ImGuiTreeNodeFlags_Selected;
+    // The path to the selection opens, so a picked object shows in the tree.
+    if (sel && sel != &o && sel->isDescendantOf(&o)) ImGui::SetNextItemOpen(true);
+    if (inactive)
+      ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    const bool open = ImGui::TreeNodeEx(&o, flags, "%s%s", o.name().c_str(),
+                                        o.activeSelf() ? "" : "  (inactive)");
+    if (inactive) ImGui::PopStyleColor();
+    if (ImGui::IsItemClicked() && !ImGui::IsItemToggledOpen()) session_->select(&o);
+    if (&o == sel && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY();
+    if (!open) return;
+    for (auto& c : o.children()) self(self, *c);
+    ImGui::TreePop();
+  };
+  for (auto& scene : engine_.scenes()) {
+    if (scene->roots().empty()) continue;
+    ImGui::SetNextItemOpen(true, ImGuiCond_FirstUseEver);
+    if (!ImGui::TreeNode(scene.get(), "%s", scene->name().c_str())) continue;
+    for (auto& o : scene->roots()) row(row, *o);
+    ImGui::TreePop();
+  }
+  ImGui::End();
+}
+
+void EditorWindow::drawInspector(const engine::HudScreen& screen) {
+  const float width = screen.pixels.x * 0.3f;
+  ImGui::SetNextWindowPos(ImVec2(screen.pixels.x - width - 8, toolbarBottom_ + 6),
+                          ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(width, screen.pixels.y - toolbarBottom_ - 60 * screen.scale),
+                           ImGuiCond_Always);
+  ImGui::SetNextWindowBgAlpha(0.85f);
+  ImGui::Begin("Inspector", nullptr, ImGuiWindowFlags_NoSavedSettings);
+  ImGui::SetWindowFontScale(fontScale_);
+  engine::SceneObject* o = session_->selected();
+  if (!o) {
+    ImGui::TextWrapped("Click an object in the world, or in the scene list.");
+    ImGui::End();
+    return;
+  }
+  ImGui::TextUnformatted(o->path().c_str());
+  ImGui::TextDisabled("tag %s", o->tag().c_str());
+  std::string why;
+  bool active = o->activeSelf();
+  if (ImGui::Checkbox("active", &active) && !session_->setObjectValue(*o, "active", active, why))
+    report(why, true);
+  auto vector = [&](const char* key, glm::vec3 v, float speed) {
+    float f[3] = {v.x, v.y, v.z};
+    if (ImGui::DragFloat3(key, f, speed)) {
+      session_->setMerging(true);
+      if (!session_->setObjectValue(*o, key, Json::array({f[0], f[1], f[2]}), why))
+        report(why, true);
+      session_->setMerging(false);
+    }
+  };
+  vector("position", o->localPosition(), 0.05f);
+  vector("rotation", engine::toEulerDegrees(o->localRotation()), 0.5f);
+  vector("scale", o->localScale(), 0.02f);
+
+  int id = 0;
+  for (auto& c : o->components()) {
+    if (!c->alive()) continue;
+    ImGui::PushID(id++);
+    const std::string header = c->typeName() + (c->enabled() ? "" : "  (disabled)");
+    if (ImGui::CollapsingHeader(header.c_str(), ImGuiTreeNodeFlags_DefaultOpen))
+      for (auto& f : c->type().fields) fieldWidget(*c, f.name, id++);
+    ImGui::PopID();
+  }
+  ImGui::End();
+}
+
+void EditorWindow::fieldWidget(engine::Component& c, const std::string& name, int id) {
+  const engine::FieldInfo* f = c.type().findField(name);
+  if (!f) return;
+  ImGui::PushID(id);
+  const Json value = f->write(&c);
+  const Json kind = f->describe ? f->describe() : Json();
+  const std::string k = kind.value("kind", "");
+  const bool chosen = fieldType_ == c.typeName() && fieldName_ == name;
+  const float labelWidth = ImGui::GetWindowWidth() * 0.38f;
+  if (ImGui::Selectable(name.c_str(), chosen, 0, ImVec2(labelWidth, 0))) {
+    fieldType_ = c.typeName();
+    fieldName_ = name;
+  }
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s (%s)", name.c_str(), kind.dump().c_str());
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(-1);
+  if (f->state) {
+    // Run-time state: shown, never set.
+    ImGui::TextDisabled("%s", editor::valueText(value).c_str());
+  } else if (k == "scene event") {
+    if (!value.is_array() || value.empty()) ImGui::TextDisabled("(no calls)");
+    ImGui::BeginGroup();
+    for (const Json& call : value.is_array() ? value : Json::array()) {
+      const std::string target = call.value("target", Json()).is_string()
+                                     ? call["target"].get<std::string>()
+                                     : "(its own object)";
+      const std::string arg = call.contains("arg") ? " " + editor::valueText(call["arg"]) : "";
+      ImGui::TextDisabled("%s: %s%s", target.c_str(), call.value("op", "").c_str(), arg.c_str());
+    }
+    ImGui::EndGroup();
+  } else if (k == "bool" && value.is_boolean()) {
+    bool b = value.get<bool>();
+    if (ImGui::Checkbox("##v", &b)) apply(c, name, b);
+  } else if (k == "integer" && value.is_number()) {
+    int i = value.get<int>();
+    if (ImGui::DragInt("##v", &i)) apply(c, name, i);
+  } else if (k == "number" && value.is_number()) {
+    float x = value.get<float>();
+    if (ImGui::DragFloat("##v", &x, 0.05f)) {
+      session_->setMerging(true);
+      apply(c, name, x);
+      session_->setMerging(false);
+    }
+  } else if ((k == "vector" || k == "rotation") && value.is_array() && value.size() >= 2 &&
+             value.size() <= 4) {
+    float v[4] = {};
+    for (size_t i = 0; i < value.size(); ++i) v[i] = value[i].get<float>();
+    const int n = static_cast<int>(value.size());
+    const bool colour = name.find("olor") != std::string::npos && n >= 3;
+    bool changed = colour ? (n == 4 ? ImGui::ColorEdit4("##v", v) : ImGui::ColorEdit3("##v", v))
+                          : ImGui::DragScalarN("##v", ImGuiDataType_Float, v, n, 0.05f);
+    if (changed) {
+      Json a = Json::array();
+      for (int i = 0; i < n; ++i) a.push_back(v[i]);
+      session_->setMerging(true);
+      apply(c, name, a);
+      session_->setMerging(false);
+    }
+  } else if (k == "name" && value.is_string()) {
+    const std::string now = value.get<std::string>();
+    if (ImGui::BeginCombo("##v", now.c_str())) {
+      for (const Json& option : kind.value("values", Json::array())) {
+        const std::string s = option.is_string() ? option.get<std::string>() : option.dump();
+        if (ImGui::Selectable(s.c_str(), s == now)) apply(c, name, s);
+      }
+      ImGui::EndCombo();
+    }
+  } else {
+    // Texts, references (an object path), arrays and records: written as
+    // an input line writes them, taken on Enter.
+    const std::string shown =
+        value.is_string() ? value.get<std::string>() : editor::valueText(value);
+    char buf[1024];
+    std::snprintf(buf, sizeof buf, "%s", shown.c_str());
+    if (ImGui::InputText("##v", buf, sizeof buf, ImGuiInputTextFlags_EnterReturnsTrue)) {
+      Json typed;
+      std::string why;
+      if (k == "text")
+        apply(c, name, std::string(buf));
+      else if (engine::readScriptValue(buf, typed, why))
+        apply(c, name, typed);
+      else
+        report(why, true);
+    }
+    if (k == "reference" && ImGui::BeginPopupContextItem()) {
+      // A reference by picking: the object picked before this one.
+      ImGui::TextDisabled("type a path, or pick the object and paste its path");
+      ImGui::EndPopup();
+    }
+  }
+  ImGui::PopID();
+}
+
+void EditorWindow::drawOutline(const engine::HudScreen& screen, const engine::SceneFrame& frame,
+                               const engine::Camera* camera) {
+  engine::SceneObject* sel = session_->selected();
+  if (!sel || !camera) return;
+  engine::CameraView view = engine::CameraView::of(*camera, screen.pixels);
+  view.aspect = screen.pixels.y > 0 ? screen.pixels.x / screen.pixels.y : 1.0f;
+  ImDrawList& list = *ImGui::GetBackgroundDrawList();
+  const ImU32 colour = IM_COL32(255, 200, 40, 255);
+  const float thick = std::max(2.0f, 2.0f * screen.scale);
+  auto toWindow = [&](glm::vec3 world, ImVec2& out) {
+    const glm::vec3 s = engine::worldToScreen(view, world);
+    out = ImVec2(s.x, screen.pixels.y - s.y);
+    return s.z > view.nearClipPlane;
+  };
+  bool any = false;
+  for (const engine::DrawItem& item : frame.items.items()) {
+    if (!item.source || (item.source != sel && !item.source->isDescendantOf(sel))) continue;
+    any = true;
+    const engine::ItemBounds b = engine::boundsOf(item);
+    glm::vec3 corner[8];
+    ImVec2 at[8];
+    bool seen = true;
+    for (int i = 0; i < 8; ++i) {
+      corner[i] = {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
+      seen = toWindow(corner[i], at[i]) && seen;
+    }
+    if (!seen) continue;
+    for (int i = 0; i < 8; ++i)
+      for (int bit : {1, 2, 4})
+        if (!(i & bit)) list.AddLine(at[i], at[i | bit], colour, thick);
+  }
+  if (!any) {
+    ImVec2 at;
+    if (toWindow(sel->position(), at)) {
+      const float r = 10 * screen.scale;
+      list.AddLine(ImVec2(at.x - r, at.y), ImVec2(at.x + r, at.y), colour, thick);
+      list.AddLine(ImVec2(at.x, at.y - r), ImVec2(at.x, at.y + r), colour, thick);
+    }
+  }
+}
+
+}  // namespace orv::frontend

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <deque>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <string>
+
+#include "editor/EditSession.h"
+
+namespace engine {
+class Camera;
+class Component;
+class Engine;
+struct HudScreen;
+struct SceneFrame;
+}  // namespace engine
+
+namespace orv::frontend {
+
+// The editor over the running game (F4, or its tab in debug builds): the
+// scene's hierarchy, an inspector of the selected object, picking by a click
+// in the world, a free camera, and the game's time held, stepped or scaled.
+// Changes go through an edit session, saved into the scene files.
+class EditorWindow {
+ public:
+  explicit EditorWindow(engine::Engine& engine);
+  ~EditorWindow();
+
+  bool isOpen() const { return open_; }
+  void toggle();
+
+  // A window event for the editor; true when it took it and the game must
+  // not see it. `toPixels` turns window points into drawable pixels.
+  bool handleEvent(const SDL_Event& ev, const engine::HudScreen& screen, glm::vec2 toPixels,
+                   const engine::SceneFrame& frame, const engine::Camera* camera);
+
+  // Of the steps a frame is due, those the game runs: none while held, one
+  // on a step, more or fewer at another speed.
+  int steps(int due);
+
+  // Shows the drawn frame from the free camera or through the selected
+  // virtual camera; the game's camera itself stays where the game put it.
+  // True when it set the camera's drawn pose.
+  bool placeView(engine::Camera* camera);
+
+  // The panels and the selection's outline, inside the HUD's frame.
+  void draw(const engine::HudScreen& screen, const engine::SceneFrame& frame,
+            const engine::Camera* camera);
+
+  // The tab that opens the editor (debug builds), in window pixels.
+  static void tabRect(const engine::HudScreen& screen, glm::vec2& lo, glm::vec2& hi);
+
+  // What an input script's `editor` lines ask, done at the next draw as the
+  // panels would do it.
+  void queue(std::string command) { commands_.push_back(std::move(command)); }
+
+ private:
+  void runCommands(const engine::HudScreen& screen, const engine::SceneFrame& frame,
+                   const engine::Camera* camera);
+  void pickAt(glm::vec2 pixel, const engine::HudScreen& screen, const engine::SceneFrame& frame,
+              const engine::Camera* camera);
+  void drawToolbar(const engine::HudScreen& screen);
+  void drawHierarchy(const engine::HudScreen& screen);
+  void drawInspector(const engine::HudScreen& screen);
+  void drawOutline(const engine::HudScreen& screen, const engine::SceneFrame& frame,
+                   const engine::Camera* camera);
+  void fieldWidget(engine::Component& c, const std::string& field, int id);
+  void apply(engine::Component& c, const std::string& field, const nlohmann::json& value);
+  void save();
+  void report(const std::string& text, bool bad);
+  bool viewOf(const engine::Camera* camera, const engine::HudScreen& screen, glm::mat4& view,
+              float& fov) const;
+
+  engine::Engine& engine_;
+  std::unique_ptr<editor::EditSession> session_;
+  bool open_ = false;
+  std::deque<std::string> commands_;
+  // The field the copy line and the status refer to.
+  std::string fieldType_, fieldName_;
+  std::string status_;
+  bool statusBad_ = false;
+  char search_[64] = {};
+  // Time: held, steps owed by "step", the speed and its fraction of a step.
+  bool paused_ = false;
+  int stepsOwed_ = 0;
+  float speed_ = 1.0f;
+  double owed_ = 0.0;
+  // The free camera, and looking through the selected virtual camera.
+  bool freeCamera_ = false, viewThrough_ = false, flyStarted_ = false;
+  glm::vec3 eye_{0.0f};
+  float yaw_ = 0.0f, pitch_ = 0.0f;
+  bool dragging_ = false;
+  // Mouse buttons pressed since the panels last drew, and releases held
+  // back for a frame, so a click that comes and goes between two frames
+  // still reaches them.
+  unsigned pressedSinceDraw_ = 0, releaseAfterDraw_ = 0;
+  bool keysMapped_ = false;
+  float fontScale_ = 1.0f;
+  float toolbarBottom_ = 60.0f;
+  glm::vec2 dragFrom_{0.0f};
+};
+
+}  // namespace orv::frontend

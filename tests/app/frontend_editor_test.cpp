@@ -1,0 +1,88 @@
+// The editor in the window: an object picked by a click in the world, a field
+// changed through the inspector, the change saved into the scene's own text
+// and found there by a headless load.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/render/Shape.h"
+#include "hud/HudLayout.h"
+#include "support/PngFile.h"
+#include "support/TestEngine.h"
+#include "support/WindowRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A crate straight ahead of the shot; the post beside it comes from a part.
+const std::string kYard = R"({
+  // A crate in the yard, in front of the shot.
+  "objects": [
+    {"name": "MainCamera", "tag": "MainCamera",
+     "components": [{"type": "Camera", "fieldOfView": 60}, {"type": "CameraBrain"}]},
+    {"name": "Shot", "position": [0, 3, -8], "rotation": [12, 0, 0],
+     "components": [{"type": "VirtualCamera", "priority": 10}]},
+    {"name": "Ground", "components": [{"type": "Shape", "shape": "plane", "size": [40, 1, 40],
+                                       "color": [0.3, 0.6, 0.3, 1]}]},
+    {"name": "Yard", "children": [
+      {"name": "Crate", "position": [0, 1, 0],
+       "components": [{"type": "Shape", "size": [2, 2, 2], "color": [0.8, 0.2, 0.1, 1] /* red */}]},
+      {"include": "parts/Post"}
+    ]}
+  ]
+}
+)";
+const std::string kPost = R"({"objects": [
+  {"name": "Post", "position": [4, 1.5, 2],
+   "components": [{"type": "Shape", "size": [0.4, 3, 0.4], "color": [0.9, 0.9, 0.9, 1]}]}
+]}
+)";
+
+TEST(FrontendEditor, PicksByAClickChangesAFieldAndSavesItIntoTheSceneFile) {
+  testing_support::TempDir dir;
+  const fs::path scenes = dir.path() / "scenes";
+  fs::create_directories(scenes / "parts");
+  std::ofstream(scenes / "Yard.json") << kYard;
+  std::ofstream(scenes / "parts" / "Post.json") << kPost;
+  // The middle of the window, where the crate stands, in canvas units.
+  const glm::vec2 middle = engine::HudScreen::forWindow({1280, 720}).canvas * 0.5f;
+  const fs::path script = dir.path() / "edit.txt";
+  std::ofstream(script) << "0.3 editor open\n"
+                        << "0.5 editor click " << middle.x << " " << middle.y << "\n"
+                        << "0.8 editor set Shape color \"[0.1, 0.3, 0.9, 1]\"\n"
+                        << "0.9 editor set Shape size \"[2, -1]\"\n"
+                        << "1.0 editor save\n";
+  const fs::path shot = dir.path() / "editor.png";
+  PLAY_OR_SKIP(run, dir.path(), "--scene", "Yard", "--scenes", scenes.string(), "--data-dir",
+               (dir.path() / "data").string(), "--input", script.string(), "--screenshot",
+               "1.5:" + shot.string());
+  EXPECT_NE(run.err.find("editor: selected Yard/Crate"), std::string::npos) << run.err;
+  // A refused value says why and is not saved.
+  EXPECT_NE(run.err.find("editor: Shape.size: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("editor: saved"), std::string::npos) << run.err;
+
+  // Only the value's text changed; the part was not touched.
+  std::string expected = kYard;
+  const std::string before = "[0.8, 0.2, 0.1, 1] /* red */";
+  expected.replace(expected.find(before), before.size(), "[0.1, 0.3, 0.9, 1] /* red */");
+  EXPECT_EQ(testing_support::readFile(scenes / "Yard.json"), expected);
+  EXPECT_EQ(testing_support::readFile(scenes / "parts" / "Post.json"), kPost);
+
+  testing_support::TestEngine fresh(scenes);
+  ASSERT_TRUE(fresh->loadScene("Yard"));
+  const auto& crate = fresh.component<engine::Shape>("Yard/Crate");
+  EXPECT_EQ(crate.color, glm::vec4(0.1f, 0.3f, 0.9f, 1.0f));
+  EXPECT_EQ(crate.size, glm::vec3(2.0f));
+
+  // The window showed the change live: the crate is blue.
+  testing_support::PngImage png;
+  std::string error;
+  ASSERT_TRUE(testing_support::readPngFile(shot, png, error)) << error;
+  const size_t at = (static_cast<size_t>(png.height / 2) * png.width + png.width / 2) * 4;
+  EXPECT_GT(png.rgba[at + 2], png.rgba[at] + 60) << "the crate's middle is not blue";
+}
+
+}  // namespace
