@@ -695,17 +695,28 @@ void EditorWindow::drawOutline(const engine::HudScreen& screen, const engine::Sc
     out = ImVec2(s.x, screen.pixels.y - s.y);
     return s.z > view.nearClipPlane;
   };
-  bool any = false;
-  for (const engine::DrawItem& item : frame.items.items()) {
-    if (!item.source || (item.source != sel && !item.source->isDescendantOf(sel))) continue;
-    any = true;
-    const engine::ItemBounds b = engine::boundsOf(item);
-    glm::vec3 corner[8];
+  // One box round each drawn part of the selection; a figure of many parts
+  // gets one box round them all.
+  std::vector<engine::ItemBounds> boxes;
+  for (const engine::DrawItem& item : frame.items.items())
+    if (item.source && (item.source == sel || item.source->isDescendantOf(sel)))
+      boxes.push_back(engine::boundsOf(item));
+  if (boxes.size() > 4) {
+    engine::ItemBounds all = boxes.front();
+    for (const auto& b : boxes) {
+      all.min = glm::min(all.min, b.min);
+      all.max = glm::max(all.max, b.max);
+    }
+    boxes = {all};
+  }
+  const bool any = !boxes.empty();
+  for (const engine::ItemBounds& b : boxes) {
     ImVec2 at[8];
     bool seen = true;
     for (int i = 0; i < 8; ++i) {
-      corner[i] = {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
-      seen = toWindow(corner[i], at[i]) && seen;
+      const glm::vec3 corner{i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y,
+                             i & 4 ? b.max.z : b.min.z};
+      seen = toWindow(corner, at[i]) && seen;
     }
     if (!seen) continue;
     for (int i = 0; i < 8; ++i)
