@@ -35,14 +35,15 @@ const bool kRegistered = [] {
       [](const std::vector<std::string>& args, std::string& error) -> engine::InputScript::Action {
         // Each verb and the words it takes.
         static const std::pair<const char*, size_t> verbs[] = {
-            {"open", 1}, {"close", 1}, {"click", 3}, {"set", 4}, {"object", 3},
-            {"save", 1}, {"undo", 1},  {"redo", 1},  {"copy", 3}};
+            {"open", 1},   {"close", 1}, {"click", 3}, {"drag", 5}, {"set", 4},
+            {"object", 3}, {"save", 1},  {"undo", 1},  {"redo", 1}, {"copy", 3}};
         const auto verb = std::find_if(std::begin(verbs), std::end(verbs), [&](const auto& v) {
           return !args.empty() && args[0] == v.first;
         });
         if (verb == std::end(verbs) || args.size() != verb->second) {
           error =
-              "takes open, close, click X Y, set TYPE FIELD VALUE, object KEY VALUE, save, "
+              "takes open, close, click X Y, drag X0 Y0 X1 Y1, set TYPE FIELD VALUE, object KEY "
+              "VALUE, save, "
               "undo, redo or copy TYPE FIELD (quote a value that holds spaces)";
           return {};
         }
@@ -56,7 +57,8 @@ const bool kRegistered = [] {
           g_editor->queue(line);
         };
       },
-      "open|close|click X Y|set TYPE FIELD VALUE|object KEY VALUE|save|undo|redo|copy TYPE "
+      "open|close|click X Y|drag X0 Y0 X1 Y1|set TYPE FIELD VALUE|object KEY "
+      "VALUE|save|undo|redo|copy TYPE "
       "FIELD  drives the editor of the window as its panels would");
   return true;
 }();
@@ -189,6 +191,7 @@ bool EditorWindow::handleEvent(const SDL_Event& ev, const engine::HudScreen& scr
           pressedSinceDraw_ |= 1u << (ev.button.button - 1);
         }
       } else if (ev.button.button == SDL_BUTTON_LEFT) {
+        if (pickingFor_.empty() && grabGizmo(pixel, screen, camera)) return true;
         pickAt(pixel, screen, frame, camera);
       } else if (ev.button.button == SDL_BUTTON_RIGHT) {
         dragging_ = true;
@@ -206,6 +209,7 @@ bool EditorWindow::handleEvent(const SDL_Event& ev, const engine::HudScreen& scr
           io.MouseDown[ev.button.button - 1] = false;
       }
       dragging_ = false;
+      grab_.on = false;
       return true;
     case SDL_MOUSEMOTION: {
       if (!open_) return false;
@@ -216,6 +220,7 @@ bool EditorWindow::handleEvent(const SDL_Event& ev, const engine::HudScreen& scr
         pitch_ = std::clamp(pitch_ + (pixel.y - dragFrom_.y) * 0.005f, -1.5f, 1.5f);
       }
       dragFrom_ = pixel;
+      if (grab_.on) dragGizmo(pixel, screen, camera);
       return true;
     }
     case SDL_MOUSEWHEEL:
@@ -268,33 +273,156 @@ bool EditorWindow::placeView(engine::Camera* camera) {
 }
 
 bool EditorWindow::viewOf(const engine::Camera* camera, const engine::HudScreen& screen,
-                          glm::mat4& view, float& fov) const {
+                          engine::CameraView& view) const {
   if (!camera) return false;
-  fov = camera->fieldOfView;
+  view.fieldOfView = camera->fieldOfView;
+  view.nearClipPlane = camera->nearClipPlane;
+  view.farClipPlane = camera->farClipPlane;
+  view.aspect = screen.pixels.y > 0 ? screen.pixels.x / screen.pixels.y : 1.0f;
+  view.screenSize = screen.pixels;
   engine::SceneObject* through = viewThrough_ && session_ ? session_->selected() : nullptr;
   if (freeCamera_)
-    view = engine::viewFromPose(eye_, flyRotation(yaw_, pitch_));
+    view.view = engine::viewFromPose(eye_, flyRotation(yaw_, pitch_));
   else if (virtualCameraOf(through))
-    view = engine::viewFromPose(through->position(), through->rotation());
+    view.view = engine::viewFromPose(through->position(), through->rotation());
   else
-    view = camera->viewMatrix();
-  (void)screen;
+    view.view = camera->viewMatrix();
   return true;
 }
 
 void EditorWindow::pickAt(glm::vec2 pixel, const engine::HudScreen& screen,
                           const engine::SceneFrame& frame, const engine::Camera* camera) {
   engine::CameraView view;
-  if (!viewOf(camera, screen, view.view, view.fieldOfView)) return report("no camera", true);
-  view.aspect = screen.pixels.y > 0 ? screen.pixels.x / screen.pixels.y : 1.0f;
-  view.nearClipPlane = camera->nearClipPlane;
-  view.farClipPlane = camera->farClipPlane;
-  view.screenSize = screen.pixels;
+  if (!viewOf(camera, screen, view)) return report("no camera", true);
   glm::vec3 origin, direction;
   engine::screenRay(view, {pixel.x, screen.pixels.y - pixel.y}, origin, direction);
   const engine::SceneObject* hit = editor::pick(frame.items, origin, direction);
+  if (!pickingFor_.empty()) {
+    // A reference chosen by picking: the field takes the picked object's path.
+    const std::string type = pickingType_, field = pickingFor_;
+    pickingFor_.clear();
+    engine::SceneObject* sel = session_->selected();
+    engine::Component* c = sel ? sel->findComponent(type) : nullptr;
+    if (!hit || !c) return report("nothing picked for " + field, true);
+    apply(*c, field, hit->path());
+    return;
+  }
   session_->select(const_cast<engine::SceneObject*>(hit));
   report(hit ? "selected " + hit->path() : "nothing there", false);
+}
+
+namespace {
+
+// World directions of the handles: X, Y and Z.
+const glm::vec3 kAxes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+// The distance from `p` to the segment a-b.
+float toSegment(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
+  const glm::vec2 ab = b - a;
+  const float t =
+      glm::dot(ab, ab) > 0 ? std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f) : 0.0f;
+  return glm::length(p - (a + ab * t));
+}
+
+}  // namespace
+
+bool EditorWindow::gizmoOf(const engine::CameraView& view, const engine::HudScreen& screen,
+                           glm::vec2& centre, glm::vec2 ends[3], float& length) const {
+  engine::SceneObject* sel = session_ ? session_->selected() : nullptr;
+  if (!sel) return false;
+  const glm::vec3 at = sel->position();
+  const glm::vec3 eye = view.position();
+  // As long on screen wherever the object stands.
+  length = std::max(0.05f, glm::length(at - eye) * 0.15f);
+  auto toWindow = [&](glm::vec3 world, glm::vec2& out) {
+    const glm::vec3 s = engine::worldToScreen(view, world);
+    out = {s.x, screen.pixels.y - s.y};
+    return s.z > view.nearClipPlane;
+  };
+  if (!toWindow(at, centre)) return false;
+  for (int i = 0; i < 3; ++i)
+    if (!toWindow(at + kAxes[i] * length, ends[i])) return false;
+  return true;
+}
+
+bool EditorWindow::grabGizmo(glm::vec2 pixel, const engine::HudScreen& screen,
+                             const engine::Camera* camera) {
+  engine::CameraView view;
+  glm::vec2 centre, ends[3];
+  float length = 0;
+  if (!viewOf(camera, screen, view) || !gizmoOf(view, screen, centre, ends, length)) return false;
+  const float reach = 10.0f * std::max(1.0f, screen.scale);
+  int axis = -1;
+  float best = reach;
+  for (int i = 0; i < 3; ++i)
+    if (const float d = toSegment(pixel, centre, ends[i]);
+        d < best && glm::length(pixel - centre) > reach) {
+      best = d;
+      axis = i;
+    }
+  if (axis < 0 && glm::length(pixel - centre) > reach) return false;
+  engine::SceneObject* sel = session_->selected();
+  grab_ = {true,
+           axis,
+           pixel,
+           centre,
+           axis >= 0 ? ends[axis] : centre,
+           length,
+           sel->position(),
+           sel->localRotation(),
+           sel->localScale()};
+  return true;
+}
+
+void EditorWindow::dragGizmo(glm::vec2 pixel, const engine::HudScreen& screen,
+                             const engine::Camera* camera) {
+  engine::SceneObject* sel = session_->selected();
+  engine::CameraView view;
+  if (!sel || !viewOf(camera, screen, view)) return;
+  const glm::vec2 d = grab_.end - grab_.centre;
+  const float along = glm::dot(d, d) > 1 ? glm::dot(pixel - grab_.from, d) / glm::dot(d, d) : 0.0f;
+  std::string key;
+  Json value;
+  if (tool_ == Tool::Move) {
+    glm::vec3 world = grab_.position;
+    if (grab_.axis >= 0) {
+      world += kAxes[grab_.axis] * grab_.length * along;
+    } else {
+      // The centre: over the ground plane, at the object's height.
+      glm::vec3 o, dir, o0, dir0;
+      engine::screenRay(view, {pixel.x, screen.pixels.y - pixel.y}, o, dir);
+      engine::screenRay(view, {grab_.from.x, screen.pixels.y - grab_.from.y}, o0, dir0);
+      if (std::fabs(dir.y) < 1e-4f || std::fabs(dir0.y) < 1e-4f) return;
+      const float h = grab_.position.y;
+      const glm::vec3 now = o + dir * ((h - o.y) / dir.y), then = o0 + dir0 * ((h - o0.y) / dir0.y);
+      world += now - then;
+    }
+    glm::vec3 local = world;
+    if (sel->parent())
+      local = glm::vec3(glm::inverse(sel->parent()->localToWorld()) * glm::vec4(world, 1));
+    key = "position";
+    value = Json::array({local.x, local.y, local.z});
+  } else if (tool_ == Tool::Turn) {
+    const glm::vec3 axis = grab_.axis >= 0 ? kAxes[grab_.axis] : glm::vec3(0, 1, 0);
+    const float angle = (pixel.x - grab_.from.x) * 0.01f;
+    const glm::vec3 e = engine::toEulerDegrees(glm::angleAxis(angle, axis) * grab_.rotation);
+    key = "rotation";
+    value = Json::array({e.x, e.y, e.z});
+  } else {
+    glm::vec3 scale = grab_.scale;
+    const float factor =
+        std::max(0.01f, 1.0f + (grab_.axis >= 0 ? along : (pixel.x - grab_.from.x) * 0.01f));
+    if (grab_.axis >= 0)
+      scale[grab_.axis] *= factor;
+    else
+      scale *= factor;
+    key = "scale";
+    value = Json::array({scale.x, scale.y, scale.z});
+  }
+  std::string why;
+  session_->setMerging(true);
+  if (!session_->setObjectValue(*sel, key, value, why)) report(why, true);
+  session_->setMerging(false);
 }
 
 void EditorWindow::report(const std::string& text, bool bad) {
@@ -341,6 +469,18 @@ void EditorWindow::runCommands(const engine::HudScreen& screen, const engine::Sc
       const glm::vec2 canvas(std::strtof(w[1].c_str(), nullptr),
                              std::strtof(w[2].c_str(), nullptr));
       pickAt(screen.toWindow(canvas), screen, frame, camera);
+    } else if (w[0] == "drag" && w.size() == 5) {
+      // A drag of the gizmo's handle under the first point to the second.
+      auto point = [&](size_t i) {
+        return screen.toWindow(
+            glm::vec2(std::strtof(w[i].c_str(), nullptr), std::strtof(w[i + 1].c_str(), nullptr)));
+      };
+      if (!grabGizmo(point(1), screen, camera)) {
+        report("drag: no handle of the gizmo there", true);
+        continue;
+      }
+      dragGizmo(point(3), screen, camera);
+      grab_.on = false;
     } else if ((w[0] == "set" && w.size() == 4) || (w[0] == "object" && w.size() == 3) ||
                (w[0] == "copy" && w.size() == 3)) {
       if (!sel) {
@@ -474,6 +614,13 @@ void EditorWindow::drawToolbar(const engine::HudScreen& screen) {
   ImGui::SameLine();
   ImGui::TextDisabled("|");
   ImGui::SameLine();
+  for (auto [tool, label] : {std::pair{Tool::Move, "Move"}, std::pair{Tool::Turn, "Turn"},
+                             std::pair{Tool::Scale, "Scale"}}) {
+    if (ImGui::RadioButton(label, tool_ == tool)) tool_ = tool;
+    ImGui::SameLine();
+  }
+  ImGui::TextDisabled("|");
+  ImGui::SameLine();
   if (ImGui::Checkbox("Free camera", &freeCamera_) && freeCamera_) {
     flyStarted_ = false;
     viewThrough_ = false;
@@ -572,6 +719,18 @@ void EditorWindow::drawInspector(const engine::HudScreen& screen) {
       session_->setMerging(false);
     }
   };
+  ImGui::SetNextItemWidth(ImGui::GetWindowWidth() * 0.45f);
+  ImGui::InputText("##name", newName_, sizeof newName_);
+  ImGui::SameLine();
+  if (ImGui::Button("Add child")) {
+    if (engine::SceneObject* added = session_->addObject(*o->scene(), o, newName_, why)) {
+      session_->select(added);
+      report("added " + added->path(), false);
+      ImGui::End();
+      return;
+    }
+    report(why, true);
+  }
   vector("position", o->localPosition(), 0.05f);
   vector("rotation", engine::toEulerDegrees(o->localRotation()), 0.5f);
   vector("scale", o->localScale(), 0.02f);
@@ -662,6 +821,10 @@ void EditorWindow::fieldWidget(engine::Component& c, const std::string& name, in
         value.is_string() ? value.get<std::string>() : editor::valueText(value);
     char buf[1024];
     std::snprintf(buf, sizeof buf, "%s", shown.c_str());
+    if (k == "reference")
+      ImGui::SetNextItemWidth(-(ImGui::CalcTextSize("pick").x +
+                                ImGui::GetStyle().FramePadding.x * 2 +
+                                ImGui::GetStyle().ItemSpacing.x));
     if (ImGui::InputText("##v", buf, sizeof buf, ImGuiInputTextFlags_EnterReturnsTrue)) {
       Json typed;
       std::string why;
@@ -672,10 +835,14 @@ void EditorWindow::fieldWidget(engine::Component& c, const std::string& name, in
       else
         report(why, true);
     }
-    if (k == "reference" && ImGui::BeginPopupContextItem()) {
-      // A reference by picking: the object picked before this one.
-      ImGui::TextDisabled("type a path, or pick the object and paste its path");
-      ImGui::EndPopup();
+    if (k == "reference") {
+      // A reference by picking: the next click in the world chooses it.
+      ImGui::SameLine();
+      if (ImGui::SmallButton("pick")) {
+        pickingType_ = c.typeName();
+        pickingFor_ = name;
+        report("click the object that " + name + " refers to", false);
+      }
     }
   }
   ImGui::PopID();
@@ -722,6 +889,25 @@ void EditorWindow::drawOutline(const engine::HudScreen& screen, const engine::Sc
     for (int i = 0; i < 8; ++i)
       for (int bit : {1, 2, 4})
         if (!(i & bit)) list.AddLine(at[i], at[i | bit], colour, thick);
+  }
+  glm::vec2 centre, ends[3];
+  float length = 0;
+  engine::CameraView handles;
+  if (viewOf(camera, screen, handles) && gizmoOf(handles, screen, centre, ends, length)) {
+    const ImU32 axisColour[3] = {IM_COL32(230, 60, 60, 255), IM_COL32(60, 200, 60, 255),
+                                 IM_COL32(70, 120, 240, 255)};
+    for (int i = 0; i < 3; ++i) {
+      const bool held = grab_.on && grab_.axis == i;
+      list.AddLine(iv(centre), iv(ends[i]), held ? IM_COL32(255, 255, 255, 255) : axisColour[i],
+                   thick * 1.5f);
+      if (tool_ == Tool::Scale)
+        list.AddRectFilled(iv(ends[i] - glm::vec2(4 * thick)), iv(ends[i] + glm::vec2(4 * thick)),
+                           axisColour[i]);
+      else
+        list.AddCircleFilled(iv(ends[i]), 4 * thick, axisColour[i]);
+    }
+    list.AddRect(iv(centre - glm::vec2(5 * thick)), iv(centre + glm::vec2(5 * thick)),
+                 IM_COL32(255, 255, 255, 230), 0, 0, thick);
   }
   if (!any) {
     ImVec2 at;

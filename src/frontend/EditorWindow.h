@@ -11,6 +11,7 @@
 #include "editor/EditSession.h"
 
 namespace engine {
+struct CameraView;
 class Camera;
 class Component;
 class Engine;
@@ -71,8 +72,15 @@ class EditorWindow {
   void apply(engine::Component& c, const std::string& field, const nlohmann::json& value);
   void save();
   void report(const std::string& text, bool bad);
-  bool viewOf(const engine::Camera* camera, const engine::HudScreen& screen, glm::mat4& view,
-              float& fov) const;
+  // The view picking and the gizmo see: the free camera's, the virtual
+  // camera's looked through, or the game's.
+  bool viewOf(const engine::Camera* camera, const engine::HudScreen& screen,
+              engine::CameraView& view) const;
+  // The gizmo on screen: its centre and the ends of its X, Y and Z handles.
+  bool gizmoOf(const engine::CameraView& view, const engine::HudScreen& screen, glm::vec2& centre,
+               glm::vec2 ends[3], float& length) const;
+  bool grabGizmo(glm::vec2 pixel, const engine::HudScreen& screen, const engine::Camera* camera);
+  void dragGizmo(glm::vec2 pixel, const engine::HudScreen& screen, const engine::Camera* camera);
 
   engine::Engine& engine_;
   std::unique_ptr<editor::EditSession> session_;
@@ -98,6 +106,22 @@ class EditorWindow {
   // still reaches them.
   unsigned pressedSinceDraw_ = 0, releaseAfterDraw_ = 0;
   bool keysMapped_ = false;
+  // The gizmo: what it does, and the handle held (-1 the centre) with the
+  // object as it stood when grabbed.
+  enum class Tool { Move, Turn, Scale };
+  Tool tool_ = Tool::Move;
+  struct Grab {
+    bool on = false;
+    int axis = -1;
+    glm::vec2 from{0.0f}, centre{0.0f}, end{0.0f};
+    float length = 1.0f;
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1, 0, 0, 0};
+    glm::vec3 scale{1.0f};
+  } grab_;
+  // A reference field waiting for the next pick: its component type and name.
+  std::string pickingType_, pickingFor_;
+  char newName_[64] = "NewObject";
   float fontScale_ = 1.0f;
   float toolbarBottom_ = 60.0f;
   glm::vec2 dragFrom_{0.0f};

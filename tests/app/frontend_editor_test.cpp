@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/Math.h"
+#include "engine/input/ScreenSpace.h"
 #include "engine/render/Shape.h"
 #include "hud/HudLayout.h"
 #include "support/PngFile.h"
@@ -41,34 +43,49 @@ const std::string kPost = R"({"objects": [
 ]}
 )";
 
-TEST(FrontendEditor, PicksByAClickChangesAFieldAndSavesItIntoTheSceneFile) {
+TEST(FrontendEditor, PicksByAClickChangesFieldsAndSavesThemIntoTheSceneFile) {
   testing_support::TempDir dir;
   const fs::path scenes = dir.path() / "scenes";
   fs::create_directories(scenes / "parts");
   std::ofstream(scenes / "Yard.json") << kYard;
   std::ofstream(scenes / "parts" / "Post.json") << kPost;
-  // The middle of the window, where the crate stands, in canvas units.
-  const glm::vec2 middle = engine::HudScreen::forWindow({1280, 720}).canvas * 0.5f;
+  // The middle of the window, where the crate stands, in canvas units; and
+  // where the shot shows the crate's place and a point 2 m to its right.
+  const glm::vec2 canvas = engine::HudScreen::forWindow({1280, 720}).canvas;
+  const glm::vec2 middle = canvas * 0.5f;
+  const engine::CameraView shot = engine::CameraView::fromPose(
+      {0, 3, -8}, engine::eulerDegrees({12, 0, 0}), 60, canvas.x / canvas.y, canvas);
+  const glm::vec3 from = engine::worldToScreen(shot, {0, 1, 0});
+  const glm::vec3 to = engine::worldToScreen(shot, {2, 1, 0});
   const fs::path script = dir.path() / "edit.txt";
   std::ofstream(script) << "0.3 editor open\n"
                         << "0.5 editor click " << middle.x << " " << middle.y << "\n"
                         << "0.8 editor set Shape color \"[0.1, 0.3, 0.9, 1]\"\n"
                         << "0.9 editor set Shape size \"[2, -1]\"\n"
+                        << "0.95 editor drag " << from.x << " " << from.y << " " << to.x << " "
+                        << to.y << "\n"
                         << "1.0 editor save\n";
-  const fs::path shot = dir.path() / "editor.png";
+  const fs::path picture = dir.path() / "editor.png";
   PLAY_OR_SKIP(run, dir.path(), "--scene", "Yard", "--scenes", scenes.string(), "--data-dir",
                (dir.path() / "data").string(), "--input", script.string(), "--screenshot",
-               "1.5:" + shot.string());
+               "1.5:" + picture.string());
   EXPECT_NE(run.err.find("editor: selected Yard/Crate"), std::string::npos) << run.err;
   // A refused value says why and is not saved.
   EXPECT_NE(run.err.find("editor: Shape.size: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("editor: saved"), std::string::npos) << run.err;
 
-  // Only the value's text changed; the part was not touched.
+  // Only the values' text changed (the position dragged to wherever the
+  // pointer left it); the part was not touched.
   std::string expected = kYard;
   const std::string before = "[0.8, 0.2, 0.1, 1] /* red */";
   expected.replace(expected.find(before), before.size(), "[0.1, 0.3, 0.9, 1] /* red */");
-  EXPECT_EQ(testing_support::readFile(scenes / "Yard.json"), expected);
+  std::string saved = testing_support::readFile(scenes / "Yard.json");
+  const std::string crateEntry = "{\"name\": \"Crate\", \"position\": ";
+  const size_t at = saved.find(crateEntry);
+  ASSERT_NE(at, std::string::npos) << saved;
+  const size_t open = at + crateEntry.size();
+  saved.replace(open, saved.find(']', open) + 1 - open, "[0, 1, 0]");
+  EXPECT_EQ(saved, expected);
   EXPECT_EQ(testing_support::readFile(scenes / "parts" / "Post.json"), kPost);
 
   testing_support::TestEngine fresh(scenes);
@@ -76,13 +93,21 @@ TEST(FrontendEditor, PicksByAClickChangesAFieldAndSavesItIntoTheSceneFile) {
   const auto& crate = fresh.component<engine::Shape>("Yard/Crate");
   EXPECT_EQ(crate.color, glm::vec4(0.1f, 0.3f, 0.9f, 1.0f));
   EXPECT_EQ(crate.size, glm::vec3(2.0f));
+  const glm::vec3 moved = fresh.find("Yard/Crate").localPosition();
+  EXPECT_NEAR(moved.x, 2.0f, 0.05f);
+  EXPECT_NEAR(moved.y, 1.0f, 1e-4f);
+  EXPECT_NEAR(moved.z, 0.0f, 0.05f);
 
-  // The window showed the change live: the crate is blue.
   testing_support::PngImage png;
   std::string error;
-  ASSERT_TRUE(testing_support::readPngFile(shot, png, error)) << error;
-  const size_t at = (static_cast<size_t>(png.height / 2) * png.width + png.width / 2) * 4;
-  EXPECT_GT(png.rgba[at + 2], png.rgba[at] + 60) << "the crate's middle is not blue";
+  ASSERT_TRUE(testing_support::readPngFile(picture, png, error)) << error;
+  // The window showed the change live: the crate, now right of the middle, is blue.
+  const glm::vec3 now = engine::worldToScreen(shot, {2, 1, 0});
+  // Down and left of its middle, clear of the gizmo's handles.
+  const size_t x = static_cast<size_t>(now.x / canvas.x * png.width) - 30;
+  const size_t y = static_cast<size_t>((1.0f - now.y / canvas.y) * png.height) + 30;
+  const size_t pixel = (y * png.width + x) * 4;
+  EXPECT_GT(png.rgba[pixel + 2], png.rgba[pixel] + 60) << "the crate is not blue";
 }
 
 }  // namespace
