@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "direct/Judge.h"
 #include "editor/EditSession.h"
 
 namespace engine {
@@ -18,6 +19,10 @@ class Engine;
 struct HudScreen;
 struct SceneFrame;
 }  // namespace engine
+
+namespace direct {
+class Director;
+}
 
 namespace orv::frontend {
 
@@ -37,6 +42,9 @@ class EditorWindow {
   // not see it. `toPixels` turns window points into drawable pixels.
   bool handleEvent(const SDL_Event& ev, const engine::HudScreen& screen, glm::vec2 toPixels,
                    const engine::SceneFrame& frame, const engine::Camera* camera);
+
+  // After each step of the game the editor let run.
+  void afterStep();
 
   // Of the steps a frame is due, those the game runs: none while held, one
   // on a step, more or fewer at another speed.
@@ -66,6 +74,8 @@ class EditorWindow {
   void drawToolbar(const engine::HudScreen& screen);
   void drawHierarchy(const engine::HudScreen& screen);
   void drawInspector(const engine::HudScreen& screen);
+  void judgeShot(const engine::SceneFrame& frame);
+  void drawDirector(const engine::HudScreen& screen, const engine::SceneFrame& frame);
   void drawOutline(const engine::HudScreen& screen, const engine::SceneFrame& frame,
                    const engine::Camera* camera);
   void fieldWidget(engine::Component& c, const std::string& field, int id);
@@ -84,6 +94,11 @@ class EditorWindow {
 
   engine::Engine& engine_;
   std::unique_ptr<editor::EditSession> session_;
+  // The director's pass over the beats played while the editor is open, and
+  // its findings on the shot being looked at.
+  std::unique_ptr<direct::Director> director_;
+  std::vector<direct::Finding> shotFindings_;
+  bool shotJudged_ = false;
   bool open_ = false;
   std::deque<std::string> commands_;
   // The field the copy line and the status refer to.

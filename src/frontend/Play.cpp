@@ -535,6 +535,7 @@ class PlayLoop {
       followSoundSwitches();
       poses_.beforeStep();
       engine_.step(step);
+      editor_.afterStep();
     }
     return false;
   }
