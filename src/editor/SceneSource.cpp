@@ -1,6 +1,7 @@
 #include "editor/SceneSource.h"
 
 #include "engine/AtomicFile.h"
+#include "engine/Engine.h"
 #include "engine/JsonText.h"
 #include "engine/SceneLoader.h"
 
@@ -10,6 +11,20 @@ namespace {
 
 // Deeper than the loader lets includes and objects nest.
 constexpr int kMaxDepth = 64;
+
+// "parts/Fence": plain names between slashes, as the loader takes them. A
+// save writes where an include points, so a file changed to name
+// "../../x" after the scene loaded is not followed out of the folder.
+bool plainInclude(const std::string& name) {
+  if (name.empty()) return false;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = name.find('/', start);
+    if (!engine::Engine::isPlainSceneName(name.substr(start, slash - start))) return false;
+    if (slash == std::string::npos) return true;
+    start = slash + 1;
+  }
+}
 
 JsonPath joined(JsonPath path, JsonStep step) {
   path.push_back(std::move(step));
@@ -69,6 +84,11 @@ bool SceneSource::readEntries(size_t file, const JsonPath& at, const Json& entri
       // The loader has checked the name already; a scene that did not load
       // is not edited.
       if (!inc->is_string()) continue;
+      if (!plainInclude(inc->get<std::string>())) {
+        error = files_[file].path.string() + ": the include \"" + inc->get<std::string>() +
+                "\" is not a file of the scene folder";
+        return false;
+      }
       size_t part = 0;
       Json doc;
       if (!readFile(sceneDir_ / (inc->get<std::string>() + ".json"), part, doc, error) ||

@@ -587,6 +587,13 @@ void EditorWindow::drawToolbar(const engine::HudScreen& screen) {
                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
   ImGui::SetWindowFontScale(fontScale_);
   std::string why;
+  // Closes on a phone too, where there is no F4.
+  if (ImGui::Button("Close")) {
+    toggle();
+    ImGui::End();
+    return;
+  }
+  ImGui::SameLine();
   if (ImGui::Button(session_->unsaved() ? "Save*" : "Save")) save();
   ImGui::SameLine();
   ImGui::BeginDisabled(!session_->canUndo());

@@ -162,6 +162,20 @@ TEST_F(EditSessionTest, RefusesASaveOverAFileChangedOnDisk) {
   EXPECT_TRUE(session.unsaved());
 }
 
+// A file changed between the load and the edit to include through ".."
+// (here round to the same part) is not followed by a save.
+TEST_F(EditSessionTest, FollowsNoIncludeOutOfTheSceneFolder) {
+  const std::string around = "../" + dir.path().filename().string() + "/parts/Fence";
+  write("Yard.json", replaced(kYard, "parts/Fence", around));
+  EditSession late(*game);
+  ASSERT_TRUE(late.setObjectValue(secondPost(), "scale", Json::parse("[2, 2, 2]"), why));
+  EXPECT_FALSE(late.save(why));
+  EXPECT_NE(why.find("the include \"" + around + "\" is not a file of the scene folder"),
+            std::string::npos)
+      << why;
+  EXPECT_EQ(file("parts/Fence.json"), kFence);
+}
+
 // An added object goes after its parent's last child, as the children are
 // laid out; edits of it follow it into the file.
 TEST_F(EditSessionTest, AppendsAnAddedObjectToItsParentsChildren) {
