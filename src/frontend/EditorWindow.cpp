@@ -11,6 +11,7 @@
 #include "direct/Director.h"
 #include "editor/Picking.h"
 #include "editor/SceneText.h"
+#include "engine/Binding.h"
 #include "engine/Engine.h"
 #include "engine/InputScript.h"
 #include "engine/Math.h"
@@ -36,8 +37,9 @@ const bool kRegistered = [] {
       [](const std::vector<std::string>& args, std::string& error) -> engine::InputScript::Action {
         // Each verb and the words it takes.
         static const std::pair<const char*, size_t> verbs[] = {
-            {"open", 1}, {"close", 1}, {"click", 3}, {"drag", 5}, {"set", 4},  {"object", 3},
-            {"save", 1}, {"undo", 1},  {"redo", 1},  {"copy", 3}, {"judge", 1}};
+            {"open", 1},   {"close", 1},  {"click", 3}, {"drag", 5}, {"set", 4},
+            {"object", 3}, {"save", 1},   {"undo", 1},  {"redo", 1}, {"copy", 3},
+            {"judge", 1},  {"select", 2}, {"view", 2}};
         const auto verb = std::find_if(std::begin(verbs), std::end(verbs), [&](const auto& v) {
           return !args.empty() && args[0] == v.first;
         });
@@ -45,7 +47,8 @@ const bool kRegistered = [] {
           error =
               "takes open, close, click X Y, drag X0 Y0 X1 Y1, set TYPE FIELD VALUE, object KEY "
               "VALUE, save, "
-              "undo, redo, copy TYPE FIELD or judge (quote a value that holds spaces)";
+              "undo, redo, copy TYPE FIELD, judge, select PATH or view game|free|through (quote a "
+              "value that holds spaces)";
           return {};
         }
         std::string line;
@@ -60,7 +63,8 @@ const bool kRegistered = [] {
       },
       "open|close|click X Y|drag X0 Y0 X1 Y1|set TYPE FIELD VALUE|object KEY "
       "VALUE|save|undo|redo|copy TYPE "
-      "FIELD|judge  drives the editor of the window as its panels would");
+      "FIELD|judge|select PATH|view game|free|through  drives the editor of the window as its "
+      "panels would");
   return true;
 }();
 
@@ -273,9 +277,25 @@ bool EditorWindow::placeView(engine::Camera* camera) {
     return true;
   }
   engine::SceneObject* through = viewThrough_ && session_ ? session_->selected() : nullptr;
-  if (!virtualCameraOf(through)) return false;
-  camera->setDrawnPose(through->position(), through->rotation());
+  engine::VirtualCamera* shot = virtualCameraOf(through);
+  if (!shot) return false;
+  // The shot as it stands this frame (following, aiming), in its own lens;
+  // the game's lens is put back once the frame is drawn.
+  const engine::CameraState state = shot->state();
+  camera->setDrawnPose(state.position, state.rotation);
+  lent_ = {true, camera->fieldOfView, camera->nearClipPlane, camera->farClipPlane};
+  camera->fieldOfView = state.lens.fieldOfView;
+  camera->nearClipPlane = state.lens.nearClipPlane;
+  camera->farClipPlane = state.lens.farClipPlane;
   return true;
+}
+
+void EditorWindow::afterDraw(engine::Camera* camera) {
+  if (!lent_.on || !camera) return;
+  camera->fieldOfView = lent_.fieldOfView;
+  camera->nearClipPlane = lent_.nearClipPlane;
+  camera->farClipPlane = lent_.farClipPlane;
+  lent_.on = false;
 }
 
 bool EditorWindow::viewOf(const engine::Camera* camera, const engine::HudScreen& screen,
@@ -287,12 +307,17 @@ bool EditorWindow::viewOf(const engine::Camera* camera, const engine::HudScreen&
   view.aspect = screen.pixels.y > 0 ? screen.pixels.x / screen.pixels.y : 1.0f;
   view.screenSize = screen.pixels;
   engine::SceneObject* through = viewThrough_ && session_ ? session_->selected() : nullptr;
-  if (freeCamera_)
+  if (freeCamera_) {
     view.view = engine::viewFromPose(eye_, flyRotation(yaw_, pitch_));
-  else if (virtualCameraOf(through))
-    view.view = engine::viewFromPose(through->position(), through->rotation());
-  else
+  } else if (engine::VirtualCamera* shot = virtualCameraOf(through)) {
+    const engine::CameraState state = shot->state();
+    view.view = engine::viewFromPose(state.position, state.rotation);
+    view.fieldOfView = state.lens.fieldOfView;
+    view.nearClipPlane = state.lens.nearClipPlane;
+    view.farClipPlane = state.lens.farClipPlane;
+  } else {
     view.view = camera->viewMatrix();
+  }
   return true;
 }
 
@@ -512,6 +537,20 @@ void EditorWindow::runCommands(const engine::HudScreen& screen, const engine::Sc
       } else {
         apply(*c, w[2], value);
       }
+    } else if (w[0] == "select") {
+      auto* o = dynamic_cast<engine::SceneObject*>(engine::findByPath(engine_, w[1], why));
+      if (!o) {
+        report("select: " + (why.empty() ? w[1] + " is not an object" : why), true);
+        continue;
+      }
+      session_->select(o);
+      report("selected " + o->path(), false);
+    } else if (w[0] == "view") {
+      freeCamera_ = w[1] == "free";
+      flyStarted_ = false;
+      viewThrough_ = w[1] == "through";
+      if (viewThrough_ && !virtualCameraOf(sel))
+        report("view: the selection is no virtual camera", true);
     } else if (w[0] == "judge") {
       judgeShot(frame);
     } else if (w[0] == "save") {

@@ -54,6 +54,8 @@ class EditorWindow {
   // virtual camera; the game's camera itself stays where the game put it.
   // True when it set the camera's drawn pose.
   bool placeView(engine::Camera* camera);
+  // Once the frame is drawn: the game's lens back on its camera.
+  void afterDraw(engine::Camera* camera);
 
   // The panels and the selection's outline, inside the HUD's frame.
   void draw(const engine::HudScreen& screen, const engine::SceneFrame& frame,
@@ -116,6 +118,11 @@ class EditorWindow {
   glm::vec3 eye_{0.0f};
   float yaw_ = 0.0f, pitch_ = 0.0f;
   bool dragging_ = false;
+  // The game camera's lens while the frame shows a virtual camera's.
+  struct Lent {
+    bool on = false;
+    float fieldOfView = 60, nearClipPlane = 0.3f, farClipPlane = 1000;
+  } lent_;
   // Mouse buttons pressed since the panels last drew, and releases held
   // back for a frame, so a click that comes and goes between two frames
   // still reaches them.

@@ -577,6 +577,7 @@ class PlayLoop {
               debug_ ? &stats : nullptr, [&] { editor_.draw(screen_, frame_, camera); });
     takeDueShots(pixels, world, camera);
     if (between || edited) camera->clearDrawnPose();
+    editor_.afterDraw(camera);
   }
 
   // A save that failed is told once: the player may want to stop here.

@@ -151,6 +151,25 @@ TEST_F(EditSessionTest, UndoesAndRedoesEveryEdit) {
   EXPECT_FALSE(session.canRedo());
 }
 
+// A drag sets a value frame after frame: one step to undo, back to where
+// it started; another value or a new drag is a step of its own.
+TEST_F(EditSessionTest, ADragIsOneStepToUndo) {
+  engine::SceneObject& car = game.find("Car");
+  session.setMerging(true);
+  for (float x : {0.5f, 1.0f, 1.5f})
+    ASSERT_TRUE(session.setObjectValue(car, "position", Json::array({x, 0, -5}), why));
+  ASSERT_TRUE(session.setObjectValue(car, "scale", Json::array({2, 2, 2}), why));
+  session.setMerging(false);
+  ASSERT_TRUE(session.setObjectValue(car, "scale", Json::array({3, 3, 3}), why));
+  ASSERT_TRUE(session.undo(why));
+  EXPECT_EQ(car.localScale(), glm::vec3(2));
+  ASSERT_TRUE(session.undo(why));
+  EXPECT_EQ(car.localScale(), glm::vec3(1));
+  ASSERT_TRUE(session.undo(why));
+  EXPECT_EQ(car.localPosition(), glm::vec3(0, 0, -5));
+  EXPECT_FALSE(session.canUndo());
+}
+
 TEST_F(EditSessionTest, RefusesASaveOverAFileChangedOnDisk) {
   ASSERT_TRUE(session.setObjectValue(secondPost(), "scale", Json::parse("[2, 2, 2]"), why));
   const std::string theirs = kFence + "// added by hand\n";
