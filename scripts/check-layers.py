@@ -42,7 +42,9 @@ FRONTEND = {"world", "hud"}
 ALLOWED = {ENGINE: set()}
 for layer, uses in GAME.items():
     ALLOWED[layer] = {ENGINE} | uses
-ALLOWED["frontend"] = {ENGINE} | FRONTEND
+# The editor's model knows the engine alone; its panels are the front end's.
+ALLOWED["editor"] = {ENGINE}
+ALLOWED["frontend"] = {ENGINE, "editor"} | FRONTEND
 # The program: command line, choice of services, the window or none.
 ALLOWED["app"] = set(ALLOWED) | {"frontend", "app"}
 

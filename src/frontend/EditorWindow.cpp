@@ -8,7 +8,6 @@
 #include <cstring>
 #include <sstream>
 
-#include "direct/Director.h"
 #include "editor/Picking.h"
 #include "editor/SceneText.h"
 #include "engine/Binding.h"
@@ -37,9 +36,8 @@ const bool kRegistered = [] {
       [](const std::vector<std::string>& args, std::string& error) -> engine::InputScript::Action {
         // Each verb and the words it takes.
         static const std::pair<const char*, size_t> verbs[] = {
-            {"open", 1},   {"close", 1},  {"click", 3}, {"drag", 5}, {"set", 4},
-            {"object", 3}, {"save", 1},   {"undo", 1},  {"redo", 1}, {"copy", 3},
-            {"judge", 1},  {"select", 2}, {"view", 2}};
+            {"open", 1}, {"close", 1}, {"click", 3}, {"drag", 5}, {"set", 4},    {"object", 3},
+            {"save", 1}, {"undo", 1},  {"redo", 1},  {"copy", 3}, {"select", 2}, {"view", 2}};
         const auto verb = std::find_if(std::begin(verbs), std::end(verbs), [&](const auto& v) {
           return !args.empty() && args[0] == v.first;
         });
@@ -47,7 +45,7 @@ const bool kRegistered = [] {
           error =
               "takes open, close, click X Y, drag X0 Y0 X1 Y1, set TYPE FIELD VALUE, object KEY "
               "VALUE, save, "
-              "undo, redo, copy TYPE FIELD, judge, select PATH or view game|free|through (quote a "
+              "undo, redo, copy TYPE FIELD, select PATH or view game|free|through (quote a "
               "value that holds spaces)";
           return {};
         }
@@ -63,7 +61,7 @@ const bool kRegistered = [] {
       },
       "open|close|click X Y|drag X0 Y0 X1 Y1|set TYPE FIELD VALUE|object KEY "
       "VALUE|save|undo|redo|copy TYPE "
-      "FIELD|judge|select PATH|view game|free|through  drives the editor of the window as its "
+      "FIELD|select PATH|view game|free|through  drives the editor of the window as its "
       "panels would");
   return true;
 }();
@@ -94,9 +92,7 @@ EditorWindow::EditorWindow(engine::Engine& engine) : engine_(engine) {
   g_editor = this;
 }
 
-void EditorWindow::afterStep() {
-  if (director_) director_->afterStep();
-}
+void EditorWindow::afterStep() {}
 
 EditorWindow::~EditorWindow() {
   if (g_editor == this) g_editor = nullptr;
@@ -105,7 +101,6 @@ EditorWindow::~EditorWindow() {
 void EditorWindow::toggle() {
   open_ = !open_;
   if (open_ && !session_) session_ = std::make_unique<editor::EditSession>(engine_);
-  if (open_ && !director_) director_ = std::make_unique<direct::Director>(engine_);
   engine_.log().info(open_ ? "editor: open" : "editor: closed");
 }
 
@@ -551,8 +546,6 @@ void EditorWindow::runCommands(const engine::HudScreen& screen, const engine::Sc
       viewThrough_ = w[1] == "through";
       if (viewThrough_ && !virtualCameraOf(sel))
         report("view: the selection is no virtual camera", true);
-    } else if (w[0] == "judge") {
-      judgeShot(frame);
     } else if (w[0] == "save") {
       save();
     } else if (w[0] == "undo" || w[0] == "redo") {
@@ -610,7 +603,6 @@ void EditorWindow::draw(const engine::HudScreen& screen, const engine::SceneFram
   drawToolbar(screen);
   drawHierarchy(screen);
   drawInspector(screen);
-  drawDirector(screen, frame);
   drawOutline(screen, frame, camera);
   ImGuiIO& io = ImGui::GetIO();
   for (int b = 0; b < 3; ++b)
@@ -740,51 +732,6 @@ void EditorWindow::drawHierarchy(const engine::HudScreen& screen) {
     if (!ImGui::TreeNode(scene.get(), "%s", scene->name().c_str())) continue;
     for (auto& o : scene->roots()) row(row, *o);
     ImGui::TreePop();
-  }
-  ImGui::End();
-}
-
-void EditorWindow::judgeShot(const engine::SceneFrame& frame) {
-  direct::Beat beat;
-  beat.time = engine_.time().realtime;
-  const auto view = direct::stagedView(engine_, nullptr);
-  shotFindings_ = direct::judge(engine_, frame, view ? &*view : nullptr, beat);
-  shotJudged_ = true;
-  std::string found;
-  for (const direct::Finding& f : shotFindings_) found += (found.empty() ? "" : "; ") + f.message;
-  report("this shot: " + (found.empty() ? "nothing found" : found), false);
-}
-
-void EditorWindow::drawDirector(const engine::HudScreen& screen, const engine::SceneFrame& frame) {
-  ImGui::SetNextWindowPos(ImVec2(8, screen.pixels.y * 0.6f + toolbarBottom_ + 12),
-                          ImGuiCond_Always);
-  ImGui::SetNextWindowSize(
-      ImVec2(screen.pixels.x * 0.3f, screen.pixels.y * 0.4f - toolbarBottom_ - 60 * screen.scale),
-      ImGuiCond_Always);
-  ImGui::SetNextWindowBgAlpha(0.85f);
-  ImGui::Begin("Director", nullptr, ImGuiWindowFlags_NoSavedSettings);
-  ImGui::SetWindowFontScale(fontScale_);
-  const ImVec4 bad(1, 0.45f, 0.4f, 1);
-  if (ImGui::Button("Judge this shot")) judgeShot(frame);
-  if (shotJudged_) {
-    if (shotFindings_.empty()) ImGui::TextDisabled("this shot: nothing found");
-    for (const direct::Finding& f : shotFindings_)
-      ImGui::TextColored(bad, "%s (%s)", f.message.c_str(), direct::faultName(f.fault));
-  }
-  ImGui::Separator();
-  // The beats played since the editor opened, the latest first.
-  const auto& judged = director_->judged();
-  if (std::none_of(judged.begin(), judged.end(), [](const direct::JudgedBeat& j) {
-        return j.beat.kind != direct::BeatKind::Play || !j.findings.empty();
-      }))
-    ImGui::TextDisabled("no beats yet: dialogue lines, hints and panels show here");
-  for (auto it = judged.rbegin(); it != judged.rend(); ++it) {
-    // A second of free play is listed only when something was found in it.
-    if (it->beat.kind == direct::BeatKind::Play && it->findings.empty()) continue;
-    ImGui::Text("%.1f s  %s: %s", it->beat.time, direct::beatName(it->beat.kind),
-                it->beat.text.c_str());
-    for (const direct::Finding& f : it->findings)
-      ImGui::TextColored(bad, "    %s", f.message.c_str());
   }
   ImGui::End();
 }

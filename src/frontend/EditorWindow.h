@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "direct/Judge.h"
 #include "editor/EditSession.h"
 
 namespace engine {
@@ -19,10 +18,6 @@ class Engine;
 struct HudScreen;
 struct SceneFrame;
 }  // namespace engine
-
-namespace direct {
-class Director;
-}
 
 namespace orv::frontend {
 
@@ -76,8 +71,6 @@ class EditorWindow {
   void drawToolbar(const engine::HudScreen& screen);
   void drawHierarchy(const engine::HudScreen& screen);
   void drawInspector(const engine::HudScreen& screen);
-  void judgeShot(const engine::SceneFrame& frame);
-  void drawDirector(const engine::HudScreen& screen, const engine::SceneFrame& frame);
   void drawOutline(const engine::HudScreen& screen, const engine::SceneFrame& frame,
                    const engine::Camera* camera);
   void fieldWidget(engine::Component& c, const std::string& field, int id);
@@ -96,11 +89,6 @@ class EditorWindow {
 
   engine::Engine& engine_;
   std::unique_ptr<editor::EditSession> session_;
-  // The director's pass over the beats played while the editor is open, and
-  // its findings on the shot being looked at.
-  std::unique_ptr<direct::Director> director_;
-  std::vector<direct::Finding> shotFindings_;
-  bool shotJudged_ = false;
   bool open_ = false;
   std::deque<std::string> commands_;
   // The field the copy line and the status refer to.
