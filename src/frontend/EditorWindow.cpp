@@ -513,11 +513,12 @@ void EditorWindow::runCommands(const engine::HudScreen& screen, const engine::Sc
         report(w[0] + ": nothing selected", true);
         continue;
       }
-      Json value;
-      if (!engine::readScriptValue(w.back(), value, why)) {
+      engine::FlatJson read;
+      if (!engine::readScriptValue(w.back(), read, why)) {
         report(why, true);
         continue;
       }
+      const Json value = read.root().toJson();
       if (w[0] == "object") {
         if (!session_->setObjectValue(*sel, w[1], value, why)) report(why, true);
         continue;
@@ -873,12 +874,12 @@ void EditorWindow::fieldWidget(engine::Component& c, const std::string& name, in
                                 ImGui::GetStyle().FramePadding.x * 2 +
                                 ImGui::GetStyle().ItemSpacing.x));
     if (ImGui::InputText("##v", buf, sizeof buf, ImGuiInputTextFlags_EnterReturnsTrue)) {
-      Json typed;
+      engine::FlatJson typed;
       std::string why;
       if (k == "text")
         apply(c, name, std::string(buf));
       else if (engine::readScriptValue(buf, typed, why))
-        apply(c, name, typed);
+        apply(c, name, typed.root().toJson());
       else
         report(why, true);
     }

@@ -12,8 +12,8 @@ using editor::JsonPath;
 // Follows `path` in a tree read from text, as the scene reader reads it.
 Json at(const std::string& text, const JsonPath& path) {
   Json tree;
-  std::string error;
-  EXPECT_TRUE(engine::readJsonText(text, tree, error)) << error << "\n" << text;
+  engine::JsonError error;
+  EXPECT_TRUE(engine::readJsonText(text, tree, error)) << error.message << "\n" << text;
   const Json* v = &tree;
   for (auto& step : path) {
     if (auto* key = std::get_if<std::string>(&step))
