@@ -83,7 +83,8 @@ void HudPass::shutdown() {
   gl_ = nullptr;
 }
 
-engine::PassCount HudPass::render(ImDrawData& data, glm::ivec2 pixels) const {
+engine::PassCount HudPass::render(ImDrawData& data, glm::ivec2 pixels,
+                                  const ImDrawList* counted) const {
   const Gl& gl = *gl_;
   size_t commands = 0, triangles = 0;
   gl.Viewport(0, 0, pixels.x, pixels.y);
@@ -121,6 +122,7 @@ engine::PassCount HudPass::render(ImDrawData& data, glm::ivec2 pixels) const {
       gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
                       sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                       reinterpret_cast<const void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));
+      if (counted && cmds != counted) continue;
       ++commands;
       triangles += cmd.ElemCount / 3;
     }

@@ -7,6 +7,7 @@
 #include "frontend/Gl.h"
 
 struct ImDrawData;
+struct ImDrawList;
 struct ImGuiIO;
 
 namespace orv::frontend {
@@ -21,7 +22,10 @@ class HudPass {
   void shutdown();
 
   // Draws the lists over the window's `pixels`; the counts of what it issued.
-  engine::PassCount render(ImDrawData& data, glm::ivec2 pixels) const;
+  // Counts what `counted` draws when given (the game's HUD, not the tools'
+  // windows over it), else everything.
+  engine::PassCount render(ImDrawData& data, glm::ivec2 pixels,
+                           const ImDrawList* counted = nullptr) const;
 
  private:
   const Gl* gl_ = nullptr;

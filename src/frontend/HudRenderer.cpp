@@ -130,7 +130,7 @@ void HudRenderer::draw(const engine::Engine& engine, const engine::HudLayout& la
   if (panels) panels();
 
   ImGui::Render();
-  counts_ = pass_.render(*ImGui::GetDrawData(), glm::ivec2(screen.pixels));
+  counts_ = pass_.render(*ImGui::GetDrawData(), glm::ivec2(screen.pixels), &list);
 }
 
 }  // namespace orv::frontend
