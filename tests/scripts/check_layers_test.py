@@ -80,9 +80,9 @@ class CheckLayers(unittest.TestCase):
 
 class ArchitecturePage(unittest.TestCase):
     def test_the_page_draws_the_table_the_check_holds(self):
-        spec = importlib.util.spec_from_file_location("check_layers", SCRIPT)
-        layers = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(layers)
+        loader_spec = importlib.util.spec_from_file_location("check_layers", SCRIPT)
+        layers = importlib.util.module_from_spec(loader_spec)
+        loader_spec.loader.exec_module(layers)
         with open(os.path.join(ROOT, "docs", "architecture.md"), encoding="utf-8") as f:
             rows = re.findall(r"^\| `(\w+)/` \|.*\| ([^|]+) \|$", f.read(), re.MULTILINE)
         documented = {}
