@@ -27,6 +27,24 @@ size_t tokenStart(std::size_t byte, const std::string& token) {
   return byte >= token.size() ? byte - token.size() : 0;
 }
 
+// What both readers keep of the first error, and how they take the
+// library's parse errors.
+struct ReaderError {
+  std::string error;
+  size_t errorByte = 0;  // for messages without a line and column
+  JsonError::Kind errorKind = JsonError::Kind::None;
+  bool errorLocated = false;
+
+  bool parse_error(std::size_t byte, const std::string& token,
+                   const nlohmann::detail::exception& e) {
+    errorByte = tokenStart(byte, token);
+    error = parseErrorMessage(e);
+    errorKind = e.id == 406 ? JsonError::Kind::NumberOutOfRange : JsonError::Kind::Malformed;
+    errorLocated = e.id == 101;  // the library's syntax errors say where
+    return false;
+  }
+};
+
 // The reader's error, with a line and column where the library gave none.
 template <class Reader>
 JsonError textError(std::string_view text, const Reader& reader) {
@@ -97,11 +115,9 @@ std::string placeOf(size_t n, size_t levels, StepAt step) {
 // into the tree in one exact allocation when the array closes: growing each
 // array element by element cost a scene file several allocations per
 // object (every position, every child list), and as many frees later.
-class TrackingReader {
+class TrackingReader : public ReaderError {
  public:
   TrackingReader(Json& out, const JsonReadOptions& options) : root_(out), options_(options) {}
-
-  std::string error;
 
   bool null() { return put(Json(nullptr)) != nullptr; }
   bool boolean(bool v) { return put(Json(v)) != nullptr; }
@@ -135,19 +151,6 @@ class TrackingReader {
     items.clear();  // keeps its room for the next array of this level
     frames_.pop_back();
     return true;
-  }
-
-  size_t errorByte = 0;  // for messages without a line and column
-  JsonError::Kind errorKind = JsonError::Kind::None;
-  bool errorLocated = false;
-
-  bool parse_error(std::size_t byte, const std::string& token,
-                   const nlohmann::detail::exception& e) {
-    errorByte = tokenStart(byte, token);
-    error = parseErrorMessage(e);
-    errorKind = e.id == 406 ? JsonError::Kind::NumberOutOfRange : JsonError::Kind::Malformed;
-    errorLocated = e.id == 101;  // the library's syntax errors say where
-    return false;
   }
 
  private:
@@ -217,16 +220,11 @@ bool readJsonText(std::string_view text, Json& out, JsonError& error,
 // Reads text into a FlatJson. The values of each open array or object wait
 // in a list kept per level; when it closes they go to the flat block in one
 // piece, an object's sorted by key with a repeated key's last value kept.
-class FlatJsonReader {
+class FlatJsonReader : public ReaderError {
  public:
   FlatJsonReader(FlatJson& out, const JsonReadOptions& options) : out_(out), options_(options) {
     out_ = FlatJson();
   }
-
-  std::string error;
-  size_t errorByte = 0;  // for messages without a line and column
-  JsonError::Kind errorKind = JsonError::Kind::None;
-  bool errorLocated = false;
 
   bool null() { return put(Node{}); }
   bool boolean(bool v) {
@@ -275,15 +273,6 @@ class FlatJsonReader {
   bool end_object() { return close(); }
   bool start_array(std::size_t) { return open(Kind::Array); }
   bool end_array() { return close(); }
-
-  bool parse_error(std::size_t byte, const std::string& token,
-                   const nlohmann::detail::exception& e) {
-    errorByte = tokenStart(byte, token);
-    error = parseErrorMessage(e);
-    errorKind = e.id == 406 ? JsonError::Kind::NumberOutOfRange : JsonError::Kind::Malformed;
-    errorLocated = e.id == 101;  // the library's syntax errors say where
-    return false;
-  }
 
   // Duplicate keys in the order of the text.
   void reportDuplicates() {
