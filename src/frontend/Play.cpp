@@ -212,7 +212,7 @@ class Sound {
       engine.log().info("audio: no sound device (" + error + "); playing without sound");
       return;
     }
-    output_ = std::make_shared<engine::MixerOutput>(audio_.mixer());
+    output_ = std::make_shared<ORV::MixerOutput>(audio_.mixer());
     engine.provide<engine::AudioOutput>(output_);
     engine.log().info("audio: " + std::to_string(audio_.mixer()->sampleRate()) + " Hz");
     for (auto* source : engine.findObjectsOfType<engine::AudioSource>())
@@ -229,7 +229,7 @@ class Sound {
  private:
   engine::Engine& engine_;
   frontend::SdlAudio audio_;
-  std::shared_ptr<engine::MixerOutput> output_;
+  std::shared_ptr<ORV::MixerOutput> output_;
 };
 
 // The ad overlay as the network's viewer while the window is open.

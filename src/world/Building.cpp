@@ -8,7 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/physics/Collider.h"
 
-namespace engine {
+namespace ORV {
 
 namespace {
 
@@ -115,16 +115,16 @@ std::vector<Building::Slab> Building::slabs() const {
 void Building::awake() {
   if (!solid) return;
   for (const Slab& s : slabs()) {
-    auto& c = object().addComponent<BoxCollider>();
+    auto& c = object().addComponent<engine::BoxCollider>();
     c.center = s.center;
     c.size = s.size;
     c.wall = true;
   }
 }
 
-void Building::addTo(DrawList& list, const LightSettings& light) const {
+void Building::addTo(engine::DrawList& list, const engine::LightSettings& light) const {
   const float w = std::max(size.x, 1.0f), h = std::max(size.y, 1.0f), d = std::max(size.z, 1.0f);
-  const DrawPen pen{list, object().localToWorld(), &object()};
+  const engine::DrawPen pen{list, object().localToWorld(), &object()};
   const glm::vec4 walls = wallColor(), top = roof(), accent = trim();
   const bool night = light.lampsOn;
   const glm::vec4 glass =
@@ -190,7 +190,7 @@ void Building::addTo(DrawList& list, const LightSettings& light) const {
     case BuildingKind::House: {
       // A gable roof along the depth, and a chimney.
       const float rise = std::min(w, d) * 0.38f;
-      pen.mesh(Mesh::Wedge,
+      pen.mesh(engine::Mesh::Wedge,
                glm::scale(glm::translate(glm::mat4(1.0f), {0, h + rise / 2, 0}),
                           {w + 0.6f, rise, d + 0.6f}),
                top);
@@ -207,10 +207,10 @@ void Building::addTo(DrawList& list, const LightSettings& light) const {
             glm::rotate(glm::translate(glm::mat4(1.0f), {x, doorTop + 0.55f, d / 2 + 0.6f}),
                         glm::radians(25.0f), {1, 0, 0}),
             {w / static_cast<float>(stripes), 0.08f, 1.3f});
-        pen.mesh(Mesh::Box, m, i % 2 ? opaque({0.97f, 0.95f, 0.9f}) : accent);
+        pen.mesh(engine::Mesh::Box, m, i % 2 ? opaque({0.97f, 0.95f, 0.9f}) : accent);
       }
       pen.box({0, doorTop + 1.45f, d / 2 + 0.12f}, {std::min(w * 0.6f, 4.0f), 0.7f, 0.12f}, accent);
-      pen.mesh(Mesh::Sphere,
+      pen.mesh(engine::Mesh::Sphere,
                glm::scale(glm::translate(glm::mat4(1.0f), {0, doorTop + 1.45f, d / 2 + 0.25f}),
                           {1.1f, 0.4f, 0.25f}),
                opaque({0.85f, 0.6f, 0.3f}));
@@ -260,7 +260,7 @@ void Building::addTo(DrawList& list, const LightSettings& light) const {
       for (float sx : {-1.0f, 1.0f})
         for (float sz : {-1.0f, 1.0f}) {
           const glm::vec3 at{sx * (w / 2 - 0.5f), 0, sz * (d / 2 - 0.5f)};
-          pen.mesh(Mesh::Cylinder,
+          pen.mesh(engine::Mesh::Cylinder,
                    glm::scale(glm::translate(glm::mat4(1.0f), at + glm::vec3(0, h + 3, 0)),
                               {0.3f, h * 2 + 6, 0.3f}),
                    dark);
@@ -275,11 +275,11 @@ void Building::addTo(DrawList& list, const LightSettings& light) const {
       // their archery final on it).
       const glm::vec3 corner{w * 0.5f - 1.0f, 0, d * 0.5f - 1.0f};
       pen.box(corner + glm::vec3(0, h + 0.4f, 0), {1.4f, 0.8f, 1.4f}, top);
-      pen.mesh(Mesh::Cylinder,
+      pen.mesh(engine::Mesh::Cylinder,
                glm::scale(glm::translate(glm::mat4(1.0f), corner + glm::vec3(0, h + 3.0f, 0)),
                           {0.15f, 5.0f, 0.15f}),
                dark);
-      pen.mesh(Mesh::Sphere,
+      pen.mesh(engine::Mesh::Sphere,
                glm::scale(glm::translate(glm::mat4(1.0f), corner + glm::vec3(0, h + 5.6f, 0)),
                           glm::vec3(0.35f)),
                opaque({1.0f, 0.15f, 0.1f}), night);
@@ -296,10 +296,10 @@ void Building::addTo(DrawList& list, const LightSettings& light) const {
   }
 }
 
-}  // namespace engine
+}  // namespace ORV
 
-ENGINE_COMPONENT(engine::Building, "Building") {
-  using engine::Building;
+ENGINE_COMPONENT(ORV::Building, "Building") {
+  using namespace ORV;
   t.field("kind", &Building::kind)
       .field("size", &Building::size)
       .range(0.5, 200)

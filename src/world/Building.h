@@ -7,26 +7,30 @@
 #include "engine/Reflection.h"
 #include "engine/render/SceneDraw.h"
 
-namespace engine {
+namespace ORV {
 
 enum class BuildingKind { House, Bakery, Police, Club, Stadium, Tower, Garage, Shop };
 
+}  // namespace ORV
+
 template <>
-struct EnumNames<BuildingKind> {
-  static constexpr std::pair<BuildingKind, const char*> values[] = {
-      {BuildingKind::House, "house"},     {BuildingKind::Bakery, "bakery"},
-      {BuildingKind::Police, "police"},   {BuildingKind::Club, "club"},
-      {BuildingKind::Stadium, "stadium"}, {BuildingKind::Tower, "tower"},
-      {BuildingKind::Garage, "garage"},   {BuildingKind::Shop, "shop"},
+struct engine::EnumNames<ORV::BuildingKind> {
+  static constexpr std::pair<ORV::BuildingKind, const char*> values[] = {
+      {ORV::BuildingKind::House, "house"},     {ORV::BuildingKind::Bakery, "bakery"},
+      {ORV::BuildingKind::Police, "police"},   {ORV::BuildingKind::Club, "club"},
+      {ORV::BuildingKind::Stadium, "stadium"}, {ORV::BuildingKind::Tower, "tower"},
+      {ORV::BuildingKind::Garage, "garage"},   {ORV::BuildingKind::Shop, "shop"},
   };
 };
+
+namespace ORV {
 
 // A building drawn from boxes: walls with a door in the front (the object's
 // +Z side) and windows, a roof, and what its kind adds (an awning, a sign,
 // neon, stands). It stands on its object's origin, `size` across (x), high
 // (y) and deep (z). Its walls and roof are solid: it gives itself box
 // colliders that stop walkers, and the door is a way in.
-class Building : public Component, public Drawable {
+class Building : public engine::Component, public engine::Drawable {
  public:
   BuildingKind kind = BuildingKind::House;
   glm::vec3 size{8.0f, 6.0f, 8.0f};
@@ -36,7 +40,7 @@ class Building : public Component, public Drawable {
   float doorWidth = 1.6f;
   bool solid = true;
 
-  void addTo(DrawList& list, const LightSettings& light) const override;
+  void addTo(engine::DrawList& list, const engine::LightSettings& light) const override;
   void awake() override;
 
   // The boxes (local centre and size) its colliders take.
@@ -51,4 +55,4 @@ class Building : public Component, public Drawable {
   glm::vec4 trim() const;
 };
 
-}  // namespace engine
+}  // namespace ORV

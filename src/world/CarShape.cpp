@@ -6,7 +6,7 @@
 
 #include "engine/Engine.h"
 
-namespace engine {
+namespace ORV {
 
 namespace {
 
@@ -46,19 +46,19 @@ void CarShape::lateUpdate() {
   lastForward_ = ahead;
 }
 
-void CarShape::addTo(DrawList& list, const LightSettings& light) const {
-  std::vector<FigurePart> out;
+void CarShape::addTo(engine::DrawList& list, const engine::LightSettings& light) const {
+  std::vector<engine::FigurePart> out;
   solids(out, light.lampsOn);
   addSolids(list, out, &object());
 }
 
-void CarShape::solids(std::vector<FigurePart>& out, bool night) const {
+void CarShape::solids(std::vector<engine::FigurePart>& out, bool night) const {
   const bool lit = lightsOn || night;
   const glm::mat4 world = object().localToWorld();
   const float w = size.x, h = size.y, l = size.z, r = wheelRadius(size);
   auto box = [&](glm::vec3 center, glm::vec3 extent, glm::vec3 colour, bool glow = false) {
-    out.push_back({PartShape::Box, glm::scale(glm::translate(world, center), extent), colour,
-                   Joint::Hips, glow});
+    out.push_back({engine::PartShape::Box, glm::scale(glm::translate(world, center), extent),
+                   colour, engine::Joint::Hips, glow});
   };
   const bool van = style == CarStyle::Van;
   const float bottom = r * 0.7f, top = h * (van ? 0.55f : 0.58f);
@@ -112,28 +112,28 @@ void CarShape::solids(std::vector<FigurePart>& out, bool night) const {
       const glm::vec3 hub{sx * wheelX, r, sz * l * 0.32f};
       const glm::mat4 well = glm::rotate(glm::translate(world, {sx * (w / 2 + 0.004f), r, hub.z}),
                                          glm::radians(90.0f), glm::vec3(0, 0, 1));
-      out.push_back({PartShape::Cylinder, glm::scale(well, {2.24f * r, 0.02f, 2.24f * r}), kTrim,
-                     Joint::Hips, false});
+      out.push_back({engine::PartShape::Cylinder, glm::scale(well, {2.24f * r, 0.02f, 2.24f * r}),
+                     kTrim, engine::Joint::Hips, false});
       glm::mat4 m = glm::translate(world, hub);
       if (sz > 0) m = glm::rotate(m, glm::radians(steer), glm::vec3(0, 1, 0));
       m = glm::rotate(m, glm::radians(wheelTurn), glm::vec3(1, 0, 0));
       const glm::mat4 axle = glm::rotate(m, glm::radians(90.0f), glm::vec3(0, 0, 1));
-      out.push_back({PartShape::Cylinder, glm::scale(axle, {2 * r, 0.24f, 2 * r}), kTyre,
-                     Joint::Hips, false});
+      out.push_back({engine::PartShape::Cylinder, glm::scale(axle, {2 * r, 0.24f, 2 * r}), kTyre,
+                     engine::Joint::Hips, false});
       const glm::mat4 rim = glm::translate(axle, {0, -sx * 0.01f, 0});
-      out.push_back({PartShape::Cylinder, glm::scale(rim, {1.25f * r, 0.24f, 1.25f * r}), kHub,
-                     Joint::Hips, false});
+      out.push_back({engine::PartShape::Cylinder, glm::scale(rim, {1.25f * r, 0.24f, 1.25f * r}),
+                     kHub, engine::Joint::Hips, false});
       const glm::vec3 face{sx * 0.125f, 0, 0};
       for (glm::vec3 bar : {glm::vec3(0.02f, 1.15f * r, 0.07f), glm::vec3(0.02f, 0.07f, 1.15f * r)})
-        out.push_back({PartShape::Box, glm::scale(glm::translate(m, face), bar), kHub * 0.7f,
-                       Joint::Hips, false});
+        out.push_back({engine::PartShape::Box, glm::scale(glm::translate(m, face), bar),
+                       kHub * 0.7f, engine::Joint::Hips, false});
     }
 }
 
-}  // namespace engine
+}  // namespace ORV
 
-ENGINE_COMPONENT(engine::CarShape, "CarShape") {
-  using engine::CarShape;
+ENGINE_COMPONENT(ORV::CarShape, "CarShape") {
+  using namespace ORV;
   t.field("size", &CarShape::size)
       .field("color", &CarShape::color)
       .field("style", &CarShape::style)

@@ -10,7 +10,7 @@
 #include "engine/SceneObject.h"
 #include "engine/animation/Pose.h"
 
-namespace engine {
+namespace ORV {
 
 namespace {
 
@@ -59,11 +59,12 @@ std::vector<Crowd::Spectator> Crowd::spectators() const {
   return out;
 }
 
-void Crowd::solids(std::vector<FigurePart>& out, double seconds) const {
+void Crowd::solids(std::vector<engine::FigurePart>& out, double seconds) const {
   const glm::mat4 world = object().localToWorld();
   auto box = [&](glm::vec3 lo, glm::vec3 hi, glm::vec3 colour) {
-    out.push_back({PartShape::Box, glm::scale(glm::translate(world, (lo + hi) / 2.0f), hi - lo),
-                   colour, Joint::Hips, false});
+    out.push_back({engine::PartShape::Box,
+                   glm::scale(glm::translate(world, (lo + hi) / 2.0f), hi - lo), colour,
+                   engine::Joint::Hips, false});
   };
   const int nRows = std::clamp(rows, 0, 8);
   if (tiered && nRows > 0) {
@@ -92,7 +93,7 @@ void Crowd::solids(std::vector<FigurePart>& out, double seconds) const {
     figures_.clear();
     figures_.reserve(people.size());
     for (size_t i = 0; i < people.size(); ++i) {
-      Look look = defaultLook(object().name() + "/" + std::to_string(i));
+      engine::Look look = engine::defaultLook(object().name() + "/" + std::to_string(i));
       // Seated people fit the steps' height; standing ones may be any size.
       if (tiered) look.height = std::clamp(look.height, 1.66f, 1.8f);
       figures_.emplace_back(look);
@@ -104,35 +105,36 @@ void Crowd::solids(std::vector<FigurePart>& out, double seconds) const {
     const float t = static_cast<float>(seconds) + unit(i, 5) * 20.0f;
     const float cycle = std::fmod(t, 9.0f);
     const int variant = static_cast<int>(unit(i, 7) * 4.0f) % 4;
-    Pose pose;
+    engine::Pose pose;
     if (tiered) {
-      pose = statePose("Sit" + std::to_string(variant), t, 3.6f, Motion{}, true);
+      pose = engine::statePose("Sit" + std::to_string(variant), t, 3.6f, engine::Motion{}, true);
       // Now and then a round of applause from the seat.
       const float clapping = std::clamp(std::min(cycle - 6.0f, 9.0f - cycle) * 3.0f, 0.0f, 1.0f);
       if (clapping > 0.0f)
-        pose = layer(pose, statePose("Clap", t, 1.5f, Motion{}, false), clapping);
+        pose = engine::layer(pose, engine::statePose("Clap", t, 1.5f, engine::Motion{}, false),
+                             clapping);
     } else {
       static const char* const moods[] = {"Clap", "Cheer", "Idle", "Wave"};
       const int mood = (variant + static_cast<int>(t / 9.0f)) % 4;
-      pose = statePose(moods[mood], cycle, 2.0f, Motion{}, true);
+      pose = engine::statePose(moods[mood], cycle, 2.0f, engine::Motion{}, true);
     }
     const glm::mat4 toWorld =
         glm::rotate(glm::translate(world, p.feet), glm::radians(p.turn), glm::vec3(0, 1, 0));
-    const Figure& figure = figures_[i];
+    const engine::Figure& figure = figures_[i];
     figure.parts(figure.frames(pose), toWorld, out);
   }
 }
 
-void Crowd::addTo(DrawList& list, const LightSettings&) const {
-  std::vector<FigurePart> out;
+void Crowd::addTo(engine::DrawList& list, const engine::LightSettings&) const {
+  std::vector<engine::FigurePart> out;
   solids(out, engine().time().time);
   addSolids(list, out, &object());
 }
 
-}  // namespace engine
+}  // namespace ORV
 
-ENGINE_COMPONENT(engine::Crowd, "Crowd") {
-  using engine::Crowd;
+ENGINE_COMPONENT(ORV::Crowd, "Crowd") {
+  using namespace ORV;
   t.field("rows", &Crowd::rows)
       .field("seats", &Crowd::seats)
       .field("length", &Crowd::length)

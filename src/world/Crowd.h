@@ -7,7 +7,7 @@
 #include "engine/render/Figure.h"
 #include "engine/render/SceneDraw.h"
 
-namespace engine {
+namespace ORV {
 
 // Spectators watching a game, facing the object's +Z: `rows` rows of
 // `seats` people along `length` metres, the front row on the object's
@@ -16,7 +16,7 @@ namespace engine {
 // behind a rope, clapping, cheering and waving. Each person's look comes
 // from the object's name and their place, so a crowd looks the same every
 // play and no two crowds alike.
-class Crowd : public Component, public Drawable {
+class Crowd : public engine::Component, public engine::Drawable {
  public:
   int rows = 3;
   int seats = 10;
@@ -39,11 +39,11 @@ class Crowd : public Component, public Drawable {
 
   // The steps (or the rope) and the spectators, posed `seconds` in, in the
   // world.
-  void solids(std::vector<FigurePart>& out, double seconds) const;
-  void addTo(DrawList& list, const LightSettings& light) const override;
+  void solids(std::vector<engine::FigurePart>& out, double seconds) const;
+  void addTo(engine::DrawList& list, const engine::LightSettings& light) const override;
 
  private:
-  mutable std::vector<Figure> figures_;  // one per spectator, made when first drawn
+  mutable std::vector<engine::Figure> figures_;  // one per spectator, made when first drawn
 };
 
-}  // namespace engine
+}  // namespace ORV

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace engine {
+namespace ORV {
 
 namespace {
 
@@ -32,7 +32,7 @@ float noteHz(float semitonesFromA4) {
 }
 
 struct Writer {
-  Samples out;
+  engine::Samples out;
   int rate;
   Writer(int sampleRate, float seconds)
       : out(static_cast<size_t>(std::max(1.0f, seconds * static_cast<float>(sampleRate)))),
@@ -79,7 +79,7 @@ struct Writer {
 
 // A bright four-chord loop: pad, bass, arpeggio and a soft hat, 8 bars at
 // 100 beats a minute. Every note ends inside the loop, so it wraps cleanly.
-Samples music(int rate) {
+engine::Samples music(int rate) {
   constexpr float kBeat = 0.6f;
   constexpr int kBars = 8;
   Writer w(rate, kBeat * 4 * kBars);
@@ -133,17 +133,17 @@ SoundKind soundKindOf(std::string_view clipName) {
   return SoundKind::Chime;
 }
 
-std::shared_ptr<const Samples> synthesize(std::string_view clipName, int rate) {
+std::shared_ptr<const engine::Samples> synthesize(std::string_view clipName, int rate) {
   Noise n;
   n.state ^= hashName(clipName);
   switch (soundKindOf(clipName)) {
     case SoundKind::Music:
-      return std::make_shared<const Samples>(music(rate));
+      return std::make_shared<const engine::Samples>(music(rate));
     case SoundKind::Click: {
       Writer w(rate, 0.06f);
       w.tone(0, 0.06f, 1400.0f, 0.5f, 70.0f);
       w.tone(0, 0.03f, 2800.0f, 0.15f, 120.0f);
-      return std::make_shared<const Samples>(std::move(w.out));
+      return std::make_shared<const engine::Samples>(std::move(w.out));
     }
     case SoundKind::Win: {
       Writer w(rate, 1.1f);
@@ -151,45 +151,45 @@ std::shared_ptr<const Samples> synthesize(std::string_view clipName, int rate) {
       for (int i = 0; i < 4; ++i)
         w.tone(static_cast<float>(i) * 0.12f, 1.1f - static_cast<float>(i) * 0.12f,
                noteHz(notes[i]), 0.3f, 3.0f, 1);
-      return std::make_shared<const Samples>(std::move(w.out));
+      return std::make_shared<const engine::Samples>(std::move(w.out));
     }
     case SoundKind::Fail: {
       Writer w(rate, 0.9f);
       w.tone(0, 0.35f, noteHz(-2), 0.35f, 2.0f, 2);
       w.tone(0.3f, 0.6f, noteHz(-6), 0.35f, 2.5f, 2, noteHz(-8));
-      return std::make_shared<const Samples>(std::move(w.out));
+      return std::make_shared<const engine::Samples>(std::move(w.out));
     }
     case SoundKind::Beep: {
       Writer w(rate, 0.2f);
       w.tone(0, 0.2f, 880.0f, 0.4f, 8.0f);
-      return std::make_shared<const Samples>(std::move(w.out));
+      return std::make_shared<const engine::Samples>(std::move(w.out));
     }
     case SoundKind::Step: {
       Writer w(rate, 0.12f);
       w.noise(0, 0.12f, 0.8f, 35.0f, 900.0f, 300.0f, n);
-      return std::make_shared<const Samples>(std::move(w.out));
+      return std::make_shared<const engine::Samples>(std::move(w.out));
     }
     case SoundKind::Splash: {
       Writer w(rate, 0.7f);
       w.noise(0, 0.7f, 0.9f, 5.0f, 6000.0f, 500.0f, n);
-      return std::make_shared<const Samples>(std::move(w.out));
+      return std::make_shared<const engine::Samples>(std::move(w.out));
     }
     case SoundKind::Whoosh: {
       Writer w(rate, 0.35f);
       w.noise(0, 0.35f, 0.9f, 4.0f, 400.0f, 5000.0f, n);
-      return std::make_shared<const Samples>(std::move(w.out));
+      return std::make_shared<const engine::Samples>(std::move(w.out));
     }
     case SoundKind::Hit: {
       Writer w(rate, 0.3f);
       w.tone(0, 0.3f, 140.0f, 0.7f, 14.0f, 0, 60.0f);
       w.noise(0, 0.05f, 0.4f, 50.0f, 3000.0f, 800.0f, n);
-      return std::make_shared<const Samples>(std::move(w.out));
+      return std::make_shared<const engine::Samples>(std::move(w.out));
     }
     case SoundKind::Shutter: {
       Writer w(rate, 0.18f);
       w.noise(0, 0.03f, 0.7f, 80.0f, 8000.0f, 8000.0f, n);
       w.noise(0.08f, 0.05f, 0.6f, 60.0f, 6000.0f, 3000.0f, n);
-      return std::make_shared<const Samples>(std::move(w.out));
+      return std::make_shared<const engine::Samples>(std::move(w.out));
     }
     case SoundKind::Chime:
       break;
@@ -198,10 +198,10 @@ std::shared_ptr<const Samples> synthesize(std::string_view clipName, int rate) {
   const float note = static_cast<float>(hashName(clipName) % 12);
   w.tone(0, 0.5f, noteHz(note), 0.3f, 6.0f);
   w.tone(0, 0.5f, noteHz(note + 19), 0.1f, 9.0f);
-  return std::make_shared<const Samples>(std::move(w.out));
+  return std::make_shared<const engine::Samples>(std::move(w.out));
 }
 
-std::shared_ptr<const Samples> SoundBank::get(const std::string& clipName) {
+std::shared_ptr<const engine::Samples> SoundBank::get(const std::string& clipName) {
   {
     std::lock_guard lock(mutex_);
     if (auto it = clips_.find(clipName); it != clips_.end()) return it->second;
@@ -211,21 +211,23 @@ std::shared_ptr<const Samples> SoundBank::get(const std::string& clipName) {
   return clips_.emplace(clipName, std::move(samples)).first->second;
 }
 
-void MixerOutput::play(const AudioSource& source, const AudioClip& clip, bool loop, float volume) {
+void MixerOutput::play(const engine::AudioSource& source, const engine::AudioClip& clip, bool loop,
+                       float volume) {
   mixer_->play(&source, bank_.get(clip.name), loop, volume,
                soundKindOf(clip.name) == SoundKind::Music);
 }
 
-void MixerOutput::playOneShot(const AudioSource& source, const AudioClip& clip, float volume) {
+void MixerOutput::playOneShot(const engine::AudioSource& source, const engine::AudioClip& clip,
+                              float volume) {
   mixer_->playOneShot(&source, bank_.get(clip.name), volume);
 }
 
-void MixerOutput::stop(const AudioSource& source) {
+void MixerOutput::stop(const engine::AudioSource& source) {
   mixer_->stop(&source);
 }
 
-void MixerOutput::setVolume(const AudioSource& source, float volume) {
+void MixerOutput::setVolume(const engine::AudioSource& source, float volume) {
   mixer_->setVolume(&source, volume);
 }
 
-}  // namespace engine
+}  // namespace ORV

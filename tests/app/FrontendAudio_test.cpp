@@ -111,39 +111,39 @@ TEST(FrontendMixer, LoopsWrapAndLoudSumsAreClipped) {
 TEST(FrontendSynth, ClipsAreMadeFromTheirNamesTheSameEveryRun) {
   struct Case {
     const char* name;
-    engine::SoundKind kind;
+    ORV::SoundKind kind;
   } cases[] = {
-      {"menu_music", engine::SoundKind::Music},   {"BGM_Gameplay", engine::SoundKind::Music},
-      {"button_click", engine::SoundKind::Click}, {"level_complete", engine::SoundKind::Win},
-      {"LevelFail", engine::SoundKind::Fail},     {"countdown_beep", engine::SoundKind::Beep},
-      {"swim_splash", engine::SoundKind::Splash}, {"arrow_shoot", engine::SoundKind::Whoosh},
-      {"ball_bounce", engine::SoundKind::Hit},    {"camera_shutter", engine::SoundKind::Shutter},
-      {"mystery", engine::SoundKind::Chime},
+      {"menu_music", ORV::SoundKind::Music},   {"BGM_Gameplay", ORV::SoundKind::Music},
+      {"button_click", ORV::SoundKind::Click}, {"level_complete", ORV::SoundKind::Win},
+      {"LevelFail", ORV::SoundKind::Fail},     {"countdown_beep", ORV::SoundKind::Beep},
+      {"swim_splash", ORV::SoundKind::Splash}, {"arrow_shoot", ORV::SoundKind::Whoosh},
+      {"ball_bounce", ORV::SoundKind::Hit},    {"camera_shutter", ORV::SoundKind::Shutter},
+      {"mystery", ORV::SoundKind::Chime},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(engine::soundKindOf(c.name), c.kind);
-    const auto a = engine::synthesize(c.name, 22050);
-    const auto b = engine::synthesize(c.name, 22050);
+    EXPECT_EQ(ORV::soundKindOf(c.name), c.kind);
+    const auto a = ORV::synthesize(c.name, 22050);
+    const auto b = ORV::synthesize(c.name, 22050);
     EXPECT_EQ(*a, *b);
     const float peak = std::abs(*std::max_element(
         a->begin(), a->end(), [](float x, float y) { return std::abs(x) < std::abs(y); }));
     EXPECT_GT(peak, 0.05f) << "audible";
     EXPECT_LE(peak, 1.0f);
-    if (c.kind == engine::SoundKind::Music) {
+    if (c.kind == ORV::SoundKind::Music) {
       EXPECT_GT(a->size(), 22050u * 10);      // a loop, not a jingle
       EXPECT_LT(std::abs(a->back()), 0.02f);  // ends quietly so it wraps without a click
     } else {
       EXPECT_LT(a->size(), 22050u * 2);
     }
   }
-  EXPECT_NE(*engine::synthesize("chime_a", 22050), *engine::synthesize("chime_b", 22050));
+  EXPECT_NE(*ORV::synthesize("chime_a", 22050), *ORV::synthesize("chime_b", 22050));
 }
 
 TEST(FrontendSynth, SourcesPlayThroughTheOutputWithTheirVolumes) {
   testing_support::TestEngine t;
   auto mixer = std::make_shared<Mixer>(8000);
-  t->provide<engine::AudioOutput>(std::make_shared<engine::MixerOutput>(mixer));
+  t->provide<engine::AudioOutput>(std::make_shared<ORV::MixerOutput>(mixer));
   t.load(R"({"objects": [
     {"name": "BGM", "components": [{"type": "AudioSource", "clip": "menu_music", "loop": true, "volume": 0.25}]},
     {"name": "Fx", "components": [{"type": "AudioSource", "playOnAwake": false}]}
@@ -157,11 +157,11 @@ TEST(FrontendSynth, SourcesPlayThroughTheOutputWithTheirVolumes) {
 
   // At 0.25 the loop is a quarter as loud as the clip itself.
   Mixer alone(8000);
-  alone.play(&kA, engine::synthesize("menu_music", 8000), true, 1.0f);
+  alone.play(&kA, ORV::synthesize("menu_music", 8000), true, 1.0f);
   std::vector<float> full(2000), quarter(2000);
   alone.render(full.data(), 1000);
   Mixer music(8000);
-  music.play(&kA, engine::synthesize("menu_music", 8000), true, 0.25f);
+  music.play(&kA, ORV::synthesize("menu_music", 8000), true, 0.25f);
   music.render(quarter.data(), 1000);
   for (size_t i = 0; i < 2000; i += 97) EXPECT_NEAR(quarter[i], full[i] * 0.25f, 1e-5);
 

@@ -76,7 +76,7 @@ TEST(SceneValues, NonFiniteNumbersAndHugeSizesAreRefusedWhereTheyAreRead) {
   TestEngine e;
   e.load(R"({"objects": [{"name": "A", "components": [{"type": "Building",
     "size": [200, 200, 200]}]}]})");
-  EXPECT_FALSE(e.component<engine::Building>("A").slabs().empty());
+  EXPECT_FALSE(e.component<ORV::Building>("A").slabs().empty());
 }
 
 // Two siblings of one name: a path through them, an event on the second

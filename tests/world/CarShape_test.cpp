@@ -3,7 +3,7 @@
 #include "support/TestEngine.h"
 #include "world/CarShape.h"
 
-using engine::CarShape;
+using ORV::CarShape;
 using testing_support::TestEngine;
 
 namespace {

@@ -7,10 +7,10 @@
 #include "support/TestEngine.h"
 #include "world/Crowd.h"
 
-using engine::Crowd;
 using engine::FigurePart;
 using engine::Joint;
 using engine::PartShape;
+using ORV::Crowd;
 using testing_support::TestEngine;
 
 namespace {
