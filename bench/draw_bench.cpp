@@ -29,7 +29,7 @@ void BM_DrawFrame(benchmark::State& state) {
   for (int i = 0; i < 90; ++i) e.step(1.0 / 60.0);
 
   engine::SceneFrame frame;
-  engine::HudLayout hud;
+  ORV::HudLayout hud;
   for (auto _ : state) {
     engine::gatherScene(e, frame, false);
     hud.build(e, engine::UIElement::referenceResolution);

@@ -26,7 +26,7 @@ constexpr const char* kDefaultShowError = "The ad failed to show";
 class AdOverlayClock final : public engine::EngineSystem {
  public:
   explicit AdOverlayClock(engine::Engine& e) : EngineSystem(e) {}
-  void attach(std::shared_ptr<engine::AdOverlay> overlay) { overlay_ = std::move(overlay); }
+  void attach(std::shared_ptr<AdOverlay> overlay) { overlay_ = std::move(overlay); }
   int order() const override { return -1002; }
   void beforeUpdate() override {
     if (overlay_) overlay_->update(engine_.time().unscaledDeltaTime);
@@ -34,7 +34,7 @@ class AdOverlayClock final : public engine::EngineSystem {
   const char* name() const override { return "adOverlay"; }
 
  private:
-  std::shared_ptr<engine::AdOverlay> overlay_;
+  std::shared_ptr<AdOverlay> overlay_;
 };
 
 engine::InputScript::Action makeAd(const std::vector<std::string>& args, std::string& error) {
@@ -52,8 +52,8 @@ engine::InputScript::Action makeAd(const std::vector<std::string>& args, std::st
     return [](engine::Engine& e) {
       auto* network = dynamic_cast<engine::SimulatedAdNetwork*>(e.service<engine::AdsSdk>());
       if (!network) throw std::runtime_error("ad viewer: this run has no simulated ad network");
-      auto overlay = std::make_shared<engine::AdOverlay>();
-      e.provide<engine::AdOverlay>(overlay);
+      auto overlay = std::make_shared<AdOverlay>();
+      e.provide<AdOverlay>(overlay);
       network->setViewer(overlay);
       e.system<AdOverlayClock>().attach(overlay);
     };

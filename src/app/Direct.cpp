@@ -137,7 +137,7 @@ int runDirect(const DirectOptions& options) {
       findings == 1 ? "" : "s", took);
   if (!options.jsonFile.empty()) {
     std::string error;
-    if (!engine::writeReport(options.jsonFile, direct::reportOf(results), error)) {
+    if (!ORV::writeReport(options.jsonFile, direct::reportOf(results), error)) {
       fail("report not written: " + error);
       return kExitBadData;
     }

@@ -73,7 +73,7 @@ std::optional<int> Session::open(const RunOptions& options) {
   // The engine logs why a scene is missing or refused.
   if (!engine_->loadScene(options.scene, engine::LoadMode::Single)) return kExitBadData;
   if (script) engine_->system<engine::InputScriptSystem>().setScript(std::move(*script));
-  if (options.drawBudget) engine_->system<engine::DrawBudgetCheck>();
+  if (options.drawBudget) engine_->system<ORV::DrawBudgetCheck>();
   return std::nullopt;
 }
 

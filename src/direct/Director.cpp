@@ -112,7 +112,7 @@ void Director::judgeNow(Pending& p) {
   const auto view = stagedView(engine_, p.staged.get());
   JudgedBeat judged{p.beat, judge(engine_, frame_, view ? &*view : nullptr, p.beat), {}};
   // The frame the window draws (the main camera's), on a phone's screen.
-  judged.counts = engine::countPhoneFrame(engine_, frame_, phoneHud_);
+  judged.counts = ORV::countPhoneFrame(engine_, frame_, phoneHud_);
   for (std::string& over : engine::overBudget(judged.counts))
     judged.findings.push_back({Fault::DrawBudget, std::move(over), {kPhoneAspect}});
   judged_.push_back(std::move(judged));

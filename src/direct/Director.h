@@ -20,7 +20,7 @@ namespace direct {
 struct JudgedBeat {
   Beat beat;
   std::vector<Finding> findings;
-  // The frame as a phone draws it (engine::kPhone), pass by pass.
+  // The frame as a phone draws it (ORV::kPhone), pass by pass.
   engine::FrameCounts counts;
 };
 
@@ -65,7 +65,7 @@ class Director {
   engine::Engine& engine_;
   std::shared_ptr<Lines> lines_;
   engine::SceneFrame frame_;
-  engine::HudLayout phoneHud_;
+  ORV::HudLayout phoneHud_;
   std::vector<Pending> pending_;
   std::vector<JudgedBeat> judged_;
   std::vector<std::pair<const void*, bool>> seen_;  // polled states, by what they belong to

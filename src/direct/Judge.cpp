@@ -143,8 +143,8 @@ struct View {
   const Sight& sight;
   const Shot& shot;
   const Aspect& aspect;
-  const engine::HudLayout& hud;
-  engine::HudScreen screen;
+  const ORV::HudLayout& hud;
+  ORV::HudScreen screen;
   std::optional<size_t> eyeInside;  // the solid the eye is in, if any
 
   bool inFrame(glm::vec3 p, float edge = kEdge) const {
@@ -188,11 +188,11 @@ struct View {
         {(ndc.x * 0.5f + 0.5f) * screen.pixels.x, (0.5f - ndc.y * 0.5f) * screen.pixels.y});
   }
   // The shown HUD element over a screen point, if any.
-  const engine::HudNode* hudOver(glm::vec2 ndc) const {
+  const ORV::HudNode* hudOver(glm::vec2 ndc) const {
     const glm::vec2 c = toCanvas(ndc);
-    const engine::HudNode* top = nullptr;
-    for (const engine::HudNode& n : hud.nodes())
-      if (engine::hudShows(n, hud.canvas()) && n.rect.contains(c)) top = &n;
+    const ORV::HudNode* top = nullptr;
+    for (const ORV::HudNode& n : hud.nodes())
+      if (ORV::hudShows(n, hud.canvas()) && n.rect.contains(c)) top = &n;
     return top;
   }
 };
@@ -228,7 +228,7 @@ void judgePerson(const View& v, const SceneObject& who, Fault fault, const std::
     add(out, fault, role + "'s head hidden by " + by);
     return;
   }
-  if (const engine::HudNode* n = v.hudOver(*s))
+  if (const ORV::HudNode* n = v.hudOver(*s))
     add(out, fault, role + "'s head under HUD " + shortName(n->object));
 }
 
@@ -495,7 +495,7 @@ void judgeView(const View& v, const Beat& beat, Out& out) {
 constexpr float kLegibleLine = 0.014f;
 
 void judgeHud(const View& v, Out& out) {
-  for (const engine::HudOverlap& o : engine::hudOverlaps(v.hud))
+  for (const ORV::HudOverlap& o : ORV::hudOverlaps(v.hud))
     add(out, Fault::HudOverlap,
         "HUD " + shortName(o.a->object) + " overlaps HUD " + shortName(o.b->object));
   for (const engine::WorldLabel& label : v.frame.labels) {
@@ -516,10 +516,10 @@ void judgeHud(const View& v, Out& out) {
     const float w = h * 0.55f * static_cast<float>(longest);
     const glm::vec2 c = v.toCanvas(*s);
     const engine::UIRect box{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
-    for (const engine::HudNode& n : v.hud.nodes()) {
+    for (const ORV::HudNode& n : v.hud.nodes()) {
       // A backdrop (the letterbox) is the picture's own edge: text it cuts is
       // out of the shot, not under the HUD.
-      if (!engine::hudShows(n, v.hud.canvas()) || (n.element && n.element->backdrop)) continue;
+      if (!ORV::hudShows(n, v.hud.canvas()) || (n.element && n.element->backdrop)) continue;
       const engine::UIRect& r = n.rect;
       const float x = std::min(box.x + box.width, r.x + r.width) - std::max(box.x, r.x);
       const float y = std::min(box.y + box.height, r.y + r.height) - std::max(box.y, r.y);
@@ -532,8 +532,8 @@ void judgeHud(const View& v, Out& out) {
   }
 }
 
-bool shownOnCanvas(const engine::HudLayout& hud, const SceneObject* o) {
-  const engine::HudNode* n = o ? hud.find(o) : nullptr;
+bool shownOnCanvas(const ORV::HudLayout& hud, const SceneObject* o) {
+  const ORV::HudNode* n = o ? hud.find(o) : nullptr;
   if (!n || n->alpha < 0.05f || n->rect.width <= 0 || n->rect.height <= 0) return false;
   const glm::vec2 c = hud.canvas();
   return n->rect.x < c.x && n->rect.y < c.y && n->rect.x + n->rect.width > 0 &&
@@ -788,8 +788,8 @@ std::vector<Finding> judge(const engine::Engine& engine, const engine::SceneFram
   const SceneObject* car = game ? game->playerCar.get() : nullptr;
   for (const Aspect& aspect : kAspects) {
     Out out;
-    engine::HudLayout hud;
-    const engine::HudScreen screen = engine::HudScreen::forWindow(aspect.pixels);
+    ORV::HudLayout hud;
+    const ORV::HudScreen screen = ORV::HudScreen::forWindow(aspect.pixels);
     hud.build(engine, screen.canvas);
     if (camera) {
       const Shot shot = Shot::of(*camera, aspect.ratio());

@@ -94,7 +94,7 @@ std::string framesLine(const ScriptResult& result) {
   const auto [calls, triangles] = heaviest(result);
   if (!calls) return "";
   char screen[32];
-  std::snprintf(screen, sizeof screen, "%.0fx%.0f", engine::kPhone.x, engine::kPhone.y);
+  std::snprintf(screen, sizeof screen, "%.0fx%.0f", ORV::kPhone.x, ORV::kPhone.y);
   return "level " + std::to_string(result.level) + " on a phone (" + screen +
          "): " + std::to_string(result.beats.size()) +
          (result.beats.size() == 1 ? " frame" : " frames") + ", most draw calls " +
@@ -159,7 +159,7 @@ nlohmann::json reportOf(const std::vector<ScriptResult>& results) {
     }
     nlohmann::json samples = nlohmann::json::array();
     for (const JudgedBeat& b : r.beats) samples.push_back(sampleJson(b));
-    nlohmann::json frames = {{"screen", {engine::kPhone.x, engine::kPhone.y}},
+    nlohmann::json frames = {{"screen", {ORV::kPhone.x, ORV::kPhone.y}},
                              {"samples", std::move(samples)}};
     if (const auto [calls, triangles] = heaviest(r); calls) {
       frames["mostDrawCalls"] = sampleJson(*calls);

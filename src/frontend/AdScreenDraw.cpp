@@ -14,8 +14,8 @@
 
 namespace orv::frontend {
 
-void drawAdScreen(ImDrawList& list, const HudFonts& fonts, const engine::AdOverlay& ad,
-                  const engine::HudScreen& screen, double time) {
+void drawAdScreen(ImDrawList& list, const HudFonts& fonts, const ORV::AdOverlay& ad,
+                  const ORV::HudScreen& screen, double time) {
   const engine::AdPresentation* p = ad.current();
   if (!p) return;
   const glm::vec2 size = screen.pixels;
@@ -44,7 +44,7 @@ void drawAdScreen(ImDrawList& list, const HudFonts& fonts, const engine::AdOverl
   drawRichText(list, fonts, "<size=75%>Watch to the end for your reward</size>", {1, 1, 1, 0.6f},
                44 * s, {0, mid.y + 240 * s}, {size.x, 70 * s}, 1.0f, true);
 
-  const engine::UIRect close = engine::AdOverlay::closeButton(screen.canvas);
+  const engine::UIRect close = ORV::AdOverlay::closeButton(screen.canvas);
   const glm::vec2 lo = screen.toWindow({close.x, close.y + close.height});
   const glm::vec2 hi = screen.toWindow({close.x + close.width, close.y});
   const double left = ad.remaining();

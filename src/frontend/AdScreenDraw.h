@@ -2,10 +2,10 @@
 
 struct ImDrawList;
 
-namespace engine {
+namespace ORV {
 class AdOverlay;
 struct HudScreen;
-}  // namespace engine
+}  // namespace ORV
 
 namespace orv::frontend {
 
@@ -14,7 +14,7 @@ struct HudFonts;
 // The test network's ad, full screen over everything: a moving disc, the
 // kind of ad and its reward, and the close badge that counts down to the
 // reward (skipping before then forfeits it). `time` (real seconds) moves it.
-void drawAdScreen(ImDrawList& list, const HudFonts& fonts, const engine::AdOverlay& ad,
-                  const engine::HudScreen& screen, double time);
+void drawAdScreen(ImDrawList& list, const HudFonts& fonts, const ORV::AdOverlay& ad,
+                  const ORV::HudScreen& screen, double time);
 
 }  // namespace orv::frontend

@@ -104,14 +104,14 @@ void EditorWindow::toggle() {
   engine_.log().info(open_ ? "editor: open" : "editor: closed");
 }
 
-void EditorWindow::tabRect(const engine::HudScreen& screen, glm::vec2& lo, glm::vec2& hi) {
+void EditorWindow::tabRect(const ORV::HudScreen& screen, glm::vec2& lo, glm::vec2& hi) {
   // Beside the debug overlay's tab at the middle of the bottom edge.
   const glm::vec2 size = glm::vec2(120, 44) * screen.scale;
   lo = {screen.pixels.x * 0.5f + size.x * 0.5f + 8 * screen.scale, screen.pixels.y - size.y};
   hi = lo + size;
 }
 
-bool EditorWindow::handleEvent(const SDL_Event& ev, const engine::HudScreen& screen,
+bool EditorWindow::handleEvent(const SDL_Event& ev, const ORV::HudScreen& screen,
                                glm::vec2 toPixels, const engine::SceneFrame& frame,
                                const engine::Camera* camera) {
   ImGuiIO& io = ImGui::GetIO();
@@ -293,7 +293,7 @@ void EditorWindow::afterDraw(engine::Camera* camera) {
   lent_.on = false;
 }
 
-bool EditorWindow::viewOf(const engine::Camera* camera, const engine::HudScreen& screen,
+bool EditorWindow::viewOf(const engine::Camera* camera, const ORV::HudScreen& screen,
                           engine::CameraView& view) const {
   if (!camera) return false;
   view.fieldOfView = camera->fieldOfView;
@@ -316,7 +316,7 @@ bool EditorWindow::viewOf(const engine::Camera* camera, const engine::HudScreen&
   return true;
 }
 
-void EditorWindow::pickAt(glm::vec2 pixel, const engine::HudScreen& screen,
+void EditorWindow::pickAt(glm::vec2 pixel, const ORV::HudScreen& screen,
                           const engine::SceneFrame& frame, const engine::Camera* camera) {
   engine::CameraView view;
   if (!viewOf(camera, screen, view)) return report("no camera", true);
@@ -352,7 +352,7 @@ float toSegment(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
 
 }  // namespace
 
-bool EditorWindow::gizmoOf(const engine::CameraView& view, const engine::HudScreen& screen,
+bool EditorWindow::gizmoOf(const engine::CameraView& view, const ORV::HudScreen& screen,
                            glm::vec2& centre, glm::vec2 ends[3], float& length) const {
   engine::SceneObject* sel = session_ ? session_->selected() : nullptr;
   if (!sel) return false;
@@ -371,7 +371,7 @@ bool EditorWindow::gizmoOf(const engine::CameraView& view, const engine::HudScre
   return true;
 }
 
-bool EditorWindow::grabGizmo(glm::vec2 pixel, const engine::HudScreen& screen,
+bool EditorWindow::grabGizmo(glm::vec2 pixel, const ORV::HudScreen& screen,
                              const engine::Camera* camera) {
   engine::CameraView view;
   glm::vec2 centre, ends[3];
@@ -400,7 +400,7 @@ bool EditorWindow::grabGizmo(glm::vec2 pixel, const engine::HudScreen& screen,
   return true;
 }
 
-void EditorWindow::dragGizmo(glm::vec2 pixel, const engine::HudScreen& screen,
+void EditorWindow::dragGizmo(glm::vec2 pixel, const ORV::HudScreen& screen,
                              const engine::Camera* camera) {
   engine::SceneObject* sel = session_->selected();
   engine::CameraView view;
@@ -476,7 +476,7 @@ void EditorWindow::save() {
     report("not saved: " + why, true);
 }
 
-void EditorWindow::runCommands(const engine::HudScreen& screen, const engine::SceneFrame& frame,
+void EditorWindow::runCommands(const ORV::HudScreen& screen, const engine::SceneFrame& frame,
                                const engine::Camera* camera) {
   while (!commands_.empty()) {
     std::vector<std::string> w;
@@ -558,7 +558,7 @@ void EditorWindow::runCommands(const engine::HudScreen& screen, const engine::Sc
   }
 }
 
-void EditorWindow::draw(const engine::HudScreen& screen, const engine::SceneFrame& frame,
+void EditorWindow::draw(const ORV::HudScreen& screen, const engine::SceneFrame& frame,
                         const engine::Camera* camera) {
   runCommands(screen, frame, camera);
   if (!open_) {
@@ -611,7 +611,7 @@ void EditorWindow::draw(const engine::HudScreen& screen, const engine::SceneFram
   pressedSinceDraw_ = releaseAfterDraw_ = 0;
 }
 
-void EditorWindow::drawToolbar(const engine::HudScreen& screen) {
+void EditorWindow::drawToolbar(const ORV::HudScreen& screen) {
   ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_Always);
   ImGui::SetNextWindowBgAlpha(0.85f);
   ImGui::Begin("Editor", nullptr,
@@ -685,7 +685,7 @@ void EditorWindow::drawToolbar(const engine::HudScreen& screen) {
   ImGui::End();
 }
 
-void EditorWindow::drawHierarchy(const engine::HudScreen& screen) {
+void EditorWindow::drawHierarchy(const ORV::HudScreen& screen) {
   ImGui::SetNextWindowPos(ImVec2(8, toolbarBottom_ + 6), ImGuiCond_Always);
   ImGui::SetNextWindowSize(ImVec2(screen.pixels.x * 0.22f, screen.pixels.y * 0.6f),
                            ImGuiCond_FirstUseEver);
@@ -737,7 +737,7 @@ void EditorWindow::drawHierarchy(const engine::HudScreen& screen) {
   ImGui::End();
 }
 
-void EditorWindow::drawInspector(const engine::HudScreen& screen) {
+void EditorWindow::drawInspector(const ORV::HudScreen& screen) {
   const float width = screen.pixels.x * 0.3f;
   ImGui::SetNextWindowPos(ImVec2(screen.pixels.x - width - 8, toolbarBottom_ + 6),
                           ImGuiCond_Always);
@@ -896,7 +896,7 @@ void EditorWindow::fieldWidget(engine::Component& c, const std::string& name, in
   ImGui::PopID();
 }
 
-void EditorWindow::drawOutline(const engine::HudScreen& screen, const engine::SceneFrame& frame,
+void EditorWindow::drawOutline(const ORV::HudScreen& screen, const engine::SceneFrame& frame,
                                const engine::Camera* camera) {
   engine::SceneObject* sel = session_->selected();
   if (!sel || !camera) return;

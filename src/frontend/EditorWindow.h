@@ -15,9 +15,12 @@ struct CameraView;
 class Camera;
 class Component;
 class Engine;
-struct HudScreen;
 struct SceneFrame;
 }  // namespace engine
+
+namespace ORV {
+struct HudScreen;
+}  // namespace ORV
 
 namespace orv::frontend {
 
@@ -35,7 +38,7 @@ class EditorWindow {
 
   // A window event for the editor; true when it took it and the game must
   // not see it. `toPixels` turns window points into drawable pixels.
-  bool handleEvent(const SDL_Event& ev, const engine::HudScreen& screen, glm::vec2 toPixels,
+  bool handleEvent(const SDL_Event& ev, const ORV::HudScreen& screen, glm::vec2 toPixels,
                    const engine::SceneFrame& frame, const engine::Camera* camera);
 
   // After each step of the game the editor let run.
@@ -53,25 +56,25 @@ class EditorWindow {
   void afterDraw(engine::Camera* camera);
 
   // The panels and the selection's outline, inside the HUD's frame.
-  void draw(const engine::HudScreen& screen, const engine::SceneFrame& frame,
+  void draw(const ORV::HudScreen& screen, const engine::SceneFrame& frame,
             const engine::Camera* camera);
 
   // The tab that opens the editor (debug builds), in window pixels.
-  static void tabRect(const engine::HudScreen& screen, glm::vec2& lo, glm::vec2& hi);
+  static void tabRect(const ORV::HudScreen& screen, glm::vec2& lo, glm::vec2& hi);
 
   // What an input script's `editor` lines ask, done at the next draw as the
   // panels would do it.
   void queue(std::string command) { commands_.push_back(std::move(command)); }
 
  private:
-  void runCommands(const engine::HudScreen& screen, const engine::SceneFrame& frame,
+  void runCommands(const ORV::HudScreen& screen, const engine::SceneFrame& frame,
                    const engine::Camera* camera);
-  void pickAt(glm::vec2 pixel, const engine::HudScreen& screen, const engine::SceneFrame& frame,
+  void pickAt(glm::vec2 pixel, const ORV::HudScreen& screen, const engine::SceneFrame& frame,
               const engine::Camera* camera);
-  void drawToolbar(const engine::HudScreen& screen);
-  void drawHierarchy(const engine::HudScreen& screen);
-  void drawInspector(const engine::HudScreen& screen);
-  void drawOutline(const engine::HudScreen& screen, const engine::SceneFrame& frame,
+  void drawToolbar(const ORV::HudScreen& screen);
+  void drawHierarchy(const ORV::HudScreen& screen);
+  void drawInspector(const ORV::HudScreen& screen);
+  void drawOutline(const ORV::HudScreen& screen, const engine::SceneFrame& frame,
                    const engine::Camera* camera);
   void fieldWidget(engine::Component& c, const std::string& field, int id);
   void apply(engine::Component& c, const std::string& field, const nlohmann::json& value);
@@ -79,13 +82,13 @@ class EditorWindow {
   void report(const std::string& text, bool bad);
   // The view picking and the gizmo see: the free camera's, the virtual
   // camera's looked through, or the game's.
-  bool viewOf(const engine::Camera* camera, const engine::HudScreen& screen,
+  bool viewOf(const engine::Camera* camera, const ORV::HudScreen& screen,
               engine::CameraView& view) const;
   // The gizmo on screen: its centre and the ends of its X, Y and Z handles.
-  bool gizmoOf(const engine::CameraView& view, const engine::HudScreen& screen, glm::vec2& centre,
+  bool gizmoOf(const engine::CameraView& view, const ORV::HudScreen& screen, glm::vec2& centre,
                glm::vec2 ends[3], float& length) const;
-  bool grabGizmo(glm::vec2 pixel, const engine::HudScreen& screen, const engine::Camera* camera);
-  void dragGizmo(glm::vec2 pixel, const engine::HudScreen& screen, const engine::Camera* camera);
+  bool grabGizmo(glm::vec2 pixel, const ORV::HudScreen& screen, const engine::Camera* camera);
+  void dragGizmo(glm::vec2 pixel, const ORV::HudScreen& screen, const engine::Camera* camera);
 
   engine::Engine& engine_;
   std::unique_ptr<editor::EditSession> session_;

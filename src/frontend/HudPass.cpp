@@ -129,7 +129,7 @@ engine::PassCount HudPass::render(ImDrawData& data, glm::ivec2 pixels,
   }
   gl.Disable(GL_SCISSOR_TEST);
   gl.BindVertexArray(0);
-  return engine::hudPass(commands, triangles);
+  return ORV::hudPass(commands, triangles);
 }
 
 }  // namespace orv::frontend

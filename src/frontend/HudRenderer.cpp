@@ -37,7 +37,7 @@ void HudRenderer::shutdown() {
   live_ = false;
 }
 
-void HudRenderer::debugToggleRect(const engine::HudScreen& screen, glm::vec2& lo, glm::vec2& hi) {
+void HudRenderer::debugToggleRect(const ORV::HudScreen& screen, glm::vec2& lo, glm::vec2& hi) {
   // A small tab at the middle of the bottom edge, clear of the sticks and
   // buttons at the corners.
   const glm::vec2 size = glm::vec2(120, 44) * screen.scale;
@@ -46,7 +46,7 @@ void HudRenderer::debugToggleRect(const engine::HudScreen& screen, glm::vec2& lo
 }
 
 void HudRenderer::drawLines(ImDrawList& list, const engine::Camera& camera,
-                            const engine::HudScreen& screen,
+                            const ORV::HudScreen& screen,
                             const std::vector<engine::DebugLine>& lines) {
   const engine::CameraView view = engine::CameraView::of(camera, screen.canvas);
   const glm::vec3 eye = view.position(), forward = view.forward();
@@ -69,9 +69,9 @@ void HudRenderer::showNotice(std::string text, double now, double seconds) {
   noticeUntil_ = now + seconds;
 }
 
-void HudRenderer::draw(const engine::Engine& engine, const engine::HudLayout& layout,
-                       const engine::HudScreen& screen, const engine::TouchControls& touch,
-                       const engine::AdOverlay* ad, const engine::Camera* camera,
+void HudRenderer::draw(const engine::Engine& engine, const ORV::HudLayout& layout,
+                       const ORV::HudScreen& screen, const ORV::TouchControls& touch,
+                       const ORV::AdOverlay* ad, const engine::Camera* camera,
                        const engine::SceneFrame& frame, const DebugStats* debug,
                        const std::function<void()>& panels) {
   ImGuiIO& io = ImGui::GetIO();
@@ -84,14 +84,14 @@ void HudRenderer::draw(const engine::Engine& engine, const engine::HudLayout& la
   // World labels and the overlay's outlines, under the HUD.
   if (camera) {
     if (debug) drawLines(list, *camera, screen, frame.lines);
-    for (const engine::PlacedLabel& l : engine::placeLabels(*camera, screen, frame.labels))
+    for (const ORV::PlacedLabel& l : ORV::placeLabels(*camera, screen, frame.labels))
       drawRichText(list, fonts_, l.label->text, l.label->color, l.pixels, l.topLeft, l.extent, 1.0f,
                    true);
   }
 
   // The HUD, in draw order; a text sits in its element's rectangle.
-  engine::forEachHudPiece(engine, layout, screen, &touch,
-                          [&](const engine::HudPiece& p) { drawHudPiece(list, fonts_, p, touch); });
+  ORV::forEachHudPiece(engine, layout, screen, &touch,
+                       [&](const ORV::HudPiece& p) { drawHudPiece(list, fonts_, p, touch); });
 
   if (debug) {
     char line[160];

@@ -15,11 +15,14 @@
 struct ImDrawList;
 
 namespace engine {
-class AdOverlay;
 class Camera;
 class Engine;
-class TouchControls;
 }  // namespace engine
+
+namespace ORV {
+class AdOverlay;
+class TouchControls;
+}  // namespace ORV
 
 namespace orv::frontend {
 
@@ -40,10 +43,9 @@ class HudRenderer {
   bool init(const Gl& gl, std::string& error);
   void shutdown();
 
-  void draw(const engine::Engine& engine, const engine::HudLayout& layout,
-            const engine::HudScreen& screen, const engine::TouchControls& touch,
-            const engine::AdOverlay* ad, const engine::Camera* camera,
-            const engine::SceneFrame& frame, const DebugStats* debug,
+  void draw(const engine::Engine& engine, const ORV::HudLayout& layout,
+            const ORV::HudScreen& screen, const ORV::TouchControls& touch, const ORV::AdOverlay* ad,
+            const engine::Camera* camera, const engine::SceneFrame& frame, const DebugStats* debug,
             const std::function<void()>& panels = {});
 
   // What the last draw issued.
@@ -56,10 +58,10 @@ class HudRenderer {
   const std::string& notice() const { return notice_; }
 
   // The debug overlay's on-screen switch (debug builds), in window pixels.
-  static void debugToggleRect(const engine::HudScreen& screen, glm::vec2& lo, glm::vec2& hi);
+  static void debugToggleRect(const ORV::HudScreen& screen, glm::vec2& lo, glm::vec2& hi);
 
  private:
-  void drawLines(ImDrawList& list, const engine::Camera& camera, const engine::HudScreen& screen,
+  void drawLines(ImDrawList& list, const engine::Camera& camera, const ORV::HudScreen& screen,
                  const std::vector<engine::DebugLine>& lines);
 
   HudFonts fonts_;

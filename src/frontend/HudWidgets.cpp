@@ -18,8 +18,8 @@ namespace orv::frontend {
 namespace {
 
 void drawIcon(ImDrawList& list, const HudFonts& fonts, const std::string& icon,
-              const engine::HudNode& node, glm::vec2 lo, glm::vec2 hi, float alpha,
-              const engine::TouchControls& touch) {
+              const ORV::HudNode& node, glm::vec2 lo, glm::vec2 hi, float alpha,
+              const ORV::TouchControls& touch) {
   const glm::vec2 c = (lo + hi) * 0.5f;
   const float r = std::min(hi.x - lo.x, hi.y - lo.y) * 0.5f;
   const ImU32 white = rgba({1, 1, 1, 0.85f * alpha});
@@ -101,15 +101,15 @@ void drawIcon(ImDrawList& list, const HudFonts& fonts, const std::string& icon,
 
 }  // namespace
 
-void drawHudPiece(ImDrawList& list, const HudFonts& fonts, const engine::HudPiece& p,
-                  const engine::TouchControls& touch) {
+void drawHudPiece(ImDrawList& list, const HudFonts& fonts, const ORV::HudPiece& p,
+                  const ORV::TouchControls& touch) {
   if (p.node) {
-    const engine::HudFill& f = p.fill;
-    if (f.shape == engine::HudFill::Shape::Disc) {
+    const ORV::HudFill& f = p.fill;
+    if (f.shape == ORV::HudFill::Shape::Disc) {
       list.AddCircleFilled(iv((p.lo + p.hi) * 0.5f),
                            std::min(p.hi.x - p.lo.x, p.hi.y - p.lo.y) * 0.5f, rgba(f.color),
-                           engine::HudFill::kDiscSegments);
-    } else if (f.shape == engine::HudFill::Shape::Rect) {
+                           ORV::HudFill::kDiscSegments);
+    } else if (f.shape == ORV::HudFill::Shape::Rect) {
       if (f.dropShadow)
         list.AddRectFilled(iv(f.shadowLo), iv(f.shadowHi), rgba(f.shadowColor), f.rounding);
       list.AddRectFilled(iv(p.lo), iv(p.hi), rgba(f.color), f.rounding);

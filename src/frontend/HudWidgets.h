@@ -2,10 +2,10 @@
 
 struct ImDrawList;
 
-namespace engine {
+namespace ORV {
 struct HudPiece;
 class TouchControls;
-}  // namespace engine
+}  // namespace ORV
 
 namespace orv::frontend {
 
@@ -15,7 +15,7 @@ struct HudFonts;
 // background (a disc, or a rounded panel with a drop shade under buttons),
 // then the picture its image names (a stick's knob where the finger tilts it,
 // a pedal, a padlock...), then the text it carries.
-void drawHudPiece(ImDrawList& list, const HudFonts& fonts, const engine::HudPiece& piece,
-                  const engine::TouchControls& touch);
+void drawHudPiece(ImDrawList& list, const HudFonts& fonts, const ORV::HudPiece& piece,
+                  const ORV::TouchControls& touch);
 
 }  // namespace orv::frontend

@@ -164,7 +164,7 @@ std::string pressBack(engine::Engine& engine) {
 }
 
 // The debug overlay's switch, in debug builds only.
-bool onDebugToggle([[maybe_unused]] const engine::HudScreen& screen,
+bool onDebugToggle([[maybe_unused]] const ORV::HudScreen& screen,
                    [[maybe_unused]] glm::vec2 pixel) {
 #ifdef NDEBUG
   return false;
@@ -238,24 +238,24 @@ class Ads {
   explicit Ads(engine::Engine& engine) : engine_(engine) {
     network_ = dynamic_cast<engine::SimulatedAdNetwork*>(engine.service<engine::AdsSdk>());
     if (!network_) return;
-    overlay_ = std::make_shared<engine::AdOverlay>();
-    engine.provide<engine::AdOverlay>(overlay_);
+    overlay_ = std::make_shared<ORV::AdOverlay>();
+    engine.provide<ORV::AdOverlay>(overlay_);
     network_->setViewer(overlay_);
   }
   ~Ads() {
     if (!overlay_) return;
     network_->setViewer(nullptr);
     overlay_->dismissAll();
-    engine_.provide<engine::AdOverlay>(std::shared_ptr<engine::AdOverlay>());
+    engine_.provide<ORV::AdOverlay>(std::shared_ptr<ORV::AdOverlay>());
   }
   Ads(const Ads&) = delete;
   Ads& operator=(const Ads&) = delete;
-  engine::AdOverlay* overlay() const { return overlay_.get(); }
+  ORV::AdOverlay* overlay() const { return overlay_.get(); }
 
  private:
   engine::Engine& engine_;
   engine::SimulatedAdNetwork* network_ = nullptr;
-  std::shared_ptr<engine::AdOverlay> overlay_;
+  std::shared_ptr<ORV::AdOverlay> overlay_;
 };
 
 // Frame times of the session, and of the last second for the overlay.
@@ -319,7 +319,7 @@ class PlayLoop {
                                              : engine::StepClock::kMaxStepsPerFrame),
         display_(options.displayHz > 0 ? options.displayHz : 1.0 / kScreenshotFrame,
                  options.displayJitter, options.seed),
-        touch_(engine.system<engine::TouchControls>()),
+        touch_(engine.system<ORV::TouchControls>()),
         pointer_(engine.system<engine::PointerSystem>()),
         shots_(options.screenshots),
         debug_(options.debugOverlay) {
@@ -352,7 +352,7 @@ class PlayLoop {
     if (options_.renderScale <= 0) resolution_.emplace(window_.pixelScale().x);
     sound_.emplace(engine_);
     ads_.emplace(engine_);
-    screen_ = engine::HudScreen::forWindow(window_.drawable());
+    screen_ = ORV::HudScreen::forWindow(window_.drawable());
     last_ = SDL_GetPerformanceCounter();
     // The replay shows its ads on an overlay of its own, answered by fingers.
     if (recorder_ && ads_->overlay())
@@ -400,7 +400,7 @@ class PlayLoop {
   // The window's canvas: the pointer's screen, or a "screen" line for the
   // recording when its shape changes.
   void followScreen() {
-    screen_ = engine::HudScreen::forWindow(window_.drawable());
+    screen_ = ORV::HudScreen::forWindow(window_.drawable());
     if (!recorder_) {
       pointer_.setScreenSize(screen_.canvas);
     } else if (screen_.canvas != recordedCanvas_) {
@@ -598,7 +598,7 @@ class PlayLoop {
       if (capture(gl_, pixels, shot.file, error)) {
         engine_.log().info("play: screenshot " + shot.file.string());
         if (options_.reportFrames) {
-          nlohmann::json report = engine::reportFrame(engine_, frame_, camera, layout_);
+          nlohmann::json report = ORV::reportFrame(engine_, frame_, camera, layout_);
           report["items"] = scene_.stats().items;
           report["shadowItems"] = scene_.stats().shadowItems;
           report["passes"] = engine::countsJson(
@@ -606,10 +606,10 @@ class PlayLoop {
                                   world != pixels ? engine::kStretchPass : engine::PassCount{}));
           // What the headless count makes of the same HUD, to hold the two
           // together.
-          const engine::PassCount hud = engine::countHud(engine_, layout_, screen_, camera, frame_);
+          const engine::PassCount hud = ORV::countHud(engine_, layout_, screen_, camera, frame_);
           report["hudCounted"] = {{"drawCalls", hud.drawCalls}, {"triangles", hud.triangles}};
           std::string written;
-          if (!engine::writeReport(shot.file.string() + ".json", report, written)) {
+          if (!ORV::writeReport(shot.file.string() + ".json", report, written)) {
             engine_.log().error("play: frame report not written: " + written);
             code_ = kExitBadData;
           }
@@ -677,7 +677,7 @@ class PlayLoop {
   engine::StepClock clock_;
   engine::DisplayFrames display_;
   engine::StepPoses poses_;
-  engine::TouchControls& touch_;
+  ORV::TouchControls& touch_;
   engine::PointerSystem& pointer_;
   std::vector<Screenshot> shots_;
   // Declared in the order of opening, so they close in reverse.
@@ -692,8 +692,8 @@ class PlayLoop {
   std::optional<Ads> ads_;
   size_t nextShot_ = 0;
   int code_ = kExitOk;
-  engine::HudScreen screen_;
-  engine::HudLayout layout_;
+  ORV::HudScreen screen_;
+  ORV::HudLayout layout_;
   Uint64 last_ = 0;
   bool debug_;
   engine::SceneFrame frame_;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-namespace engine {
+namespace ORV {
 
-void AdOverlay::present(std::shared_ptr<AdPresentation> presentation) {
+void AdOverlay::present(std::shared_ptr<engine::AdPresentation> presentation) {
   if (!presentation) return;
   std::lock_guard lock(mutex_);
   queued_.push_back(std::move(presentation));
@@ -21,7 +21,7 @@ void AdOverlay::update(double realDelta) {
     auto next = std::move(queued_.front());
     queued_.pop_front();
     if (next->resolved()) continue;
-    if (next->configured().behaviour == ViewerBehaviour::FailToShow) {
+    if (next->configured().behaviour == engine::ViewerBehaviour::FailToShow) {
       next->failed(next->configured().failMessage);
       continue;
     }
@@ -34,7 +34,7 @@ double AdOverlay::remaining() const {
   return current_ ? std::max(0.0, kCountdownSeconds - elapsed_) : 0.0;
 }
 
-UIRect AdOverlay::closeButton(glm::vec2 canvas) {
+engine::UIRect AdOverlay::closeButton(glm::vec2 canvas) {
   return {canvas.x - 40.0f - 240.0f, canvas.y - 40.0f - 110.0f, 240.0f, 110.0f};
 }
 
@@ -53,4 +53,4 @@ void AdOverlay::dismissAll() {
   queued_.clear();
 }
 
-}  // namespace engine
+}  // namespace ORV

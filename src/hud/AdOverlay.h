@@ -9,7 +9,7 @@
 #include "engine/services/SimulatedAdNetwork.h"
 #include "engine/ui/UIElement.h"
 
-namespace engine {
+namespace ORV {
 
 // The simulated network's shown ads as a player meets them: a full-screen
 // test ad with a countdown. Closing it (the corner button) before the
@@ -19,21 +19,21 @@ namespace engine {
 //
 // Presentations may arrive on the network's thread; the overlay queues them
 // and takes them up on the game's thread in update().
-class AdOverlay final : public AdViewer {
+class AdOverlay final : public engine::AdViewer {
  public:
   static constexpr double kCountdownSeconds = 5.0;
 
-  void present(std::shared_ptr<AdPresentation> presentation) override;
+  void present(std::shared_ptr<engine::AdPresentation> presentation) override;
 
   // Game thread, once a frame with the frame's real time.
   void update(double realDelta);
 
   bool showing() const { return current_ != nullptr; }
-  const AdPresentation* current() const { return current_.get(); }
+  const engine::AdPresentation* current() const { return current_.get(); }
   // Seconds left of the countdown; 0 once the ad may be closed as watched.
   double remaining() const;
   // Overlay buttons on a canvas of `canvas` units.
-  static UIRect closeButton(glm::vec2 canvas);
+  static engine::UIRect closeButton(glm::vec2 canvas);
   // A finger lifted at `point`: the close button resolves the ad. The
   // overlay takes every finger while it shows. Returns whether it resolved.
   bool tap(glm::vec2 point, glm::vec2 canvas);
@@ -42,9 +42,9 @@ class AdOverlay final : public AdViewer {
 
  private:
   std::mutex mutex_;
-  std::deque<std::shared_ptr<AdPresentation>> queued_;
-  std::shared_ptr<AdPresentation> current_;
+  std::deque<std::shared_ptr<engine::AdPresentation>> queued_;
+  std::shared_ptr<engine::AdPresentation> current_;
   double elapsed_ = 0.0;
 };
 
-}  // namespace engine
+}  // namespace ORV

@@ -8,7 +8,7 @@
 #include "engine/render/SceneDraw.h"
 #include "hud/HudLayout.h"
 
-namespace engine {
+namespace ORV {
 
 // A phone held sideways, in pixels.
 inline constexpr glm::vec2 kPhone{844.0f, 390.0f};
@@ -18,18 +18,19 @@ inline constexpr glm::vec2 kPhone{844.0f, 390.0f};
 // `layout` for that screen and counted as the window's renderer draws it,
 // the world planned exactly as the renderer plans it, seen from the main
 // camera.
-FrameCounts countPhoneFrame(const Engine& engine, const SceneFrame& frame, HudLayout& layout);
+engine::FrameCounts countPhoneFrame(const engine::Engine& engine, const engine::SceneFrame& frame,
+                                    HudLayout& layout);
 
 // Draws nothing: samples the frame twice a game second as a phone's screen
 // would draw it (landscape, 844 x 390 pixels), planned exactly as the
 // renderer plans it, and logs an error for every sample over the draw
 // budget. Headless runs install it to check a whole walkthrough.
-class DrawBudgetCheck final : public EngineSystem {
+class DrawBudgetCheck final : public engine::EngineSystem {
  public:
   static constexpr glm::vec2 kPhoneScreen = kPhone;
   static constexpr uint64_t kEveryFrames = 30;
 
-  explicit DrawBudgetCheck(Engine& engine) : EngineSystem(engine) {}
+  explicit DrawBudgetCheck(engine::Engine& engine) : engine::EngineSystem(engine) {}
 
   // After everything else of the frame, as the frame is drawn.
   int order() const override { return 1000; }
@@ -40,7 +41,7 @@ class DrawBudgetCheck final : public EngineSystem {
   const char* name() const override { return "drawBudget"; }
 
   // The counts of one sample of the current frame (also when not due).
-  FrameCounts sample();
+  engine::FrameCounts sample();
 
  private:
   struct Figure {
@@ -48,11 +49,11 @@ class DrawBudgetCheck final : public EngineSystem {
     double sum = 0;
     void add(size_t v);
   };
-  SceneFrame frame_;
+  engine::SceneFrame frame_;
   HudLayout layout_;
-  DrawBudget budget_;
+  engine::DrawBudget budget_;
   size_t samples_ = 0;
   Figure drawCalls_, triangles_, unbatchedDrawCalls_, unbatchedTriangles_;
 };
 
-}  // namespace engine
+}  // namespace ORV

@@ -11,7 +11,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/ui/Text.h"
 
-namespace engine {
+namespace ORV {
 
 namespace {
 
@@ -29,7 +29,7 @@ bool backdrop(const HudNode& n, const glm::vec2 canvas) {
 bool shows(const HudNode& n, const glm::vec2 canvas) {
   if (!visible(n) || backdrop(n, canvas)) return false;
   if (n.drawsBackground()) return true;
-  const Text* t = n.object->getComponent<Text>();
+  const engine::Text* t = n.object->getComponent<engine::Text>();
   return t && t->enabled() && !t->text.empty();
 }
 
@@ -43,7 +43,7 @@ nlohmann::json vec(glm::vec3 v) {
   return {v.x, v.y, v.z};
 }
 
-bool related(const SceneObject* a, const SceneObject* b) {
+bool related(const engine::SceneObject* a, const engine::SceneObject* b) {
   return a == b || a->isDescendantOf(b) || b->isDescendantOf(a);
 }
 
@@ -71,7 +71,7 @@ std::vector<HudOverlap> hudOverlaps(const HudLayout& layout) {
   for (size_t i = 0; i < shown.size(); ++i)
     for (size_t j = i + 1; j < shown.size(); ++j) {
       if (layer[i] != layer[j]) continue;
-      const UIRect &a = shown[i]->rect, &b = shown[j]->rect;
+      const engine::UIRect &a = shown[i]->rect, &b = shown[j]->rect;
       const float x0 = std::max(a.x, b.x), x1 = std::min(a.x + a.width, b.x + b.width);
       const float y0 = std::max(a.y, b.y), y1 = std::min(a.y + a.height, b.y + b.height);
       if (x1 - x0 <= kTouching || y1 - y0 <= kTouching) continue;
@@ -81,35 +81,36 @@ std::vector<HudOverlap> hudOverlaps(const HudLayout& layout) {
   return out;
 }
 
-const Collider* colliderAround(const Engine& engine, glm::vec3 point) {
-  const auto* physics = engine.findSystem<PhysicsSystem>();
+const engine::Collider* colliderAround(const engine::Engine& engine, glm::vec3 point) {
+  const auto* physics = engine.findSystem<engine::PhysicsSystem>();
   if (!physics) return nullptr;
   // A closest point rebuilt from a turned box's axes misses the point itself
   // by rounding: ask with a little room, and let `contains` decide.
-  for (Collider* c : physics->overlapSphere(point, 1e-3f, false))
+  for (engine::Collider* c : physics->overlapSphere(point, 1e-3f, false))
     if (c->contains(point)) return c;
   return nullptr;
 }
 
-std::vector<SeenObject> objectsOnScreen(const Engine& engine, const SceneFrame& frame,
-                                        const Camera& camera) {
+std::vector<SeenObject> objectsOnScreen(const engine::Engine& engine,
+                                        const engine::SceneFrame& frame,
+                                        const engine::Camera& camera) {
   const float aspect = camera.aspect > 0 ? camera.aspect : 1.0f;
   const float nearPlane = std::max(camera.nearClipPlane, 0.01f);
   const glm::mat4 viewProj = glm::perspective(glm::radians(camera.fieldOfView), aspect, nearPlane,
                                               std::max(camera.farClipPlane, nearPlane + 0.1f)) *
                              camera.viewMatrix();
   // Each object's bounds, over all its items.
-  std::map<const SceneObject*, ItemBounds> bounds;
-  for (const DrawItem& item : frame.items.items()) {
+  std::map<const engine::SceneObject*, engine::ItemBounds> bounds;
+  for (const engine::DrawItem& item : frame.items.items()) {
     if (!item.source) continue;
-    const ItemBounds b = boundsOf(item);
+    const engine::ItemBounds b = boundsOf(item);
     auto [it, fresh] = bounds.emplace(item.source, b);
     if (!fresh) {
       it->second.min = glm::min(it->second.min, b.min);
       it->second.max = glm::max(it->second.max, b.max);
     }
   }
-  const auto* physics = engine.findSystem<PhysicsSystem>();
+  const auto* physics = engine.findSystem<engine::PhysicsSystem>();
   const glm::vec3 eye = camera.position();
   std::vector<SeenObject> out;
   for (const auto& [object, b] : bounds) {
@@ -143,7 +144,7 @@ std::vector<SeenObject> objectsOnScreen(const Engine& engine, const SceneFrame& 
     const glm::vec3 middle = (b.min + b.max) * 0.5f;
     const float distance = glm::length(middle - eye);
     if (physics && distance > 1e-3f)
-      for (const RaycastHit& hit : physics->raycastAll(eye, middle - eye, distance))
+      for (const engine::RaycastHit& hit : physics->raycastAll(eye, middle - eye, distance))
         if (hit.object && !related(hit.object, object) && hit.distance < distance - 0.05f) {
           seen.clear = false;
           break;
@@ -155,11 +156,11 @@ std::vector<SeenObject> objectsOnScreen(const Engine& engine, const SceneFrame& 
   return out;
 }
 
-nlohmann::json reportFrame(const Engine& engine, const SceneFrame& frame, const Camera* camera,
-                           const HudLayout& layout) {
+nlohmann::json reportFrame(const engine::Engine& engine, const engine::SceneFrame& frame,
+                           const engine::Camera* camera, const HudLayout& layout) {
   nlohmann::json report;
   if (camera) {
-    const Collider* inside = colliderAround(engine, camera->position());
+    const engine::Collider* inside = colliderAround(engine, camera->position());
     report["camera"] = {{"position", vec(camera->position())},
                         {"forward", vec(camera->forward())},
                         {"inside", inside ? nlohmann::json(inside->object().path()) : nullptr}};
@@ -204,4 +205,4 @@ bool writeReport(const std::filesystem::path& file, const nlohmann::json& report
   return true;
 }
 
-}  // namespace engine
+}  // namespace ORV

@@ -9,9 +9,11 @@
 #include "hud/HudLayout.h"
 
 namespace engine {
-
 class Camera;
 class Collider;
+}  // namespace engine
+
+namespace ORV {
 
 // Two HUD elements that show something and cover each other, neither
 // holding the other (a label in its button is fine), with no drawn
@@ -20,7 +22,7 @@ class Collider;
 struct HudOverlap {
   const HudNode* a = nullptr;
   const HudNode* b = nullptr;
-  UIRect shared;
+  engine::UIRect shared;
 };
 // Elements that count: visible, drawing a background, an image or a text,
 // and not a full-screen backdrop (a panel's dimmer, a menu background).
@@ -29,25 +31,26 @@ std::vector<HudOverlap> hudOverlaps(const HudLayout& layout);
 bool hudShows(const HudNode& node, glm::vec2 canvas);
 
 // A solid collider the point is inside, or null.
-const Collider* colliderAround(const Engine& engine, glm::vec3 point);
+const engine::Collider* colliderAround(const engine::Engine& engine, glm::vec3 point);
 
 // An object of the frame seen by the camera: the share of the screen its
 // bounds cover, and whether the line from the camera to its middle is free
 // of other objects' solid colliders.
 struct SeenObject {
-  const SceneObject* object = nullptr;
+  const engine::SceneObject* object = nullptr;
   float share = 0.0f;
   bool clear = true;
 };
-std::vector<SeenObject> objectsOnScreen(const Engine& engine, const SceneFrame& frame,
-                                        const Camera& camera);
+std::vector<SeenObject> objectsOnScreen(const engine::Engine& engine,
+                                        const engine::SceneFrame& frame,
+                                        const engine::Camera& camera);
 
 // What a drawn frame showed, by numbers: the camera (and the collider it is
 // inside, if any), the objects on screen, the HUD's overlaps.
-nlohmann::json reportFrame(const Engine& engine, const SceneFrame& frame, const Camera* camera,
-                           const HudLayout& layout);
+nlohmann::json reportFrame(const engine::Engine& engine, const engine::SceneFrame& frame,
+                           const engine::Camera* camera, const HudLayout& layout);
 // Writes the report whole or not at all.
 bool writeReport(const std::filesystem::path& file, const nlohmann::json& report,
                  std::string& error);
 
-}  // namespace engine
+}  // namespace ORV

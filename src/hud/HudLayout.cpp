@@ -6,7 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 
-namespace engine {
+namespace ORV {
 
 namespace {
 
@@ -18,7 +18,7 @@ struct Affine {
   glm::vec2 scale{1.0f};
   glm::vec2 offset{0.0f};
   glm::vec2 apply(glm::vec2 p) const { return p * scale + offset; }
-  UIRect apply(const UIRect& r) const {
+  engine::UIRect apply(const engine::UIRect& r) const {
     const glm::vec2 a = apply(glm::vec2(r.x, r.y));
     const glm::vec2 b = apply(glm::vec2(r.x + r.width, r.y + r.height));
     const glm::vec2 lo = glm::min(a, b), hi = glm::max(a, b);
@@ -26,9 +26,9 @@ struct Affine {
   }
 };
 
-bool raysAllowed(const SceneObject& object) {
-  for (const SceneObject* o = &object; o; o = o->parent())
-    for (auto* g : o->getComponents<CanvasGroup>())
+bool raysAllowed(const engine::SceneObject& object) {
+  for (const engine::SceneObject* o = &object; o; o = o->parent())
+    for (auto* g : o->getComponents<engine::CanvasGroup>())
       if (g->enabled() && !g->blocksRaycasts) return false;
   return true;
 }
@@ -38,7 +38,7 @@ bool raysAllowed(const SceneObject& object) {
 HudScreen HudScreen::forWindow(glm::vec2 pixels) {
   HudScreen s;
   s.pixels = glm::max(pixels, glm::vec2(1.0f));
-  const glm::vec2 fit = s.pixels / UIElement::referenceResolution;
+  const glm::vec2 fit = s.pixels / engine::UIElement::referenceResolution;
   s.scale = std::min(fit.x, fit.y);
   s.canvas = s.pixels / s.scale;
   return s;
@@ -72,31 +72,32 @@ bool HudNode::catchesTouch() const {
   return button || role != ControlRole::None || drawsBackground();
 }
 
-void HudLayout::build(const Engine& engine, glm::vec2 canvas) {
+void HudLayout::build(const engine::Engine& engine, glm::vec2 canvas) {
   canvas_ = canvas;
   nodes_.clear();
   index_.clear();
   auto& index = index_;
   struct Frame {
-    UIRect local;  // the layout rectangle, before scales
+    engine::UIRect local;  // the layout rectangle, before scales
     Affine toCanvas;
   };
   std::vector<Frame> frames;
   engine.forEachObject(
-      [&](SceneObject& o) {
+      [&](engine::SceneObject& o) {
         if (o.destroying()) return;
-        const UIElement* element = o.getComponent<UIElement>();
+        const engine::UIElement* element = o.getComponent<engine::UIElement>();
         if (!element || !element->enabled()) return;
         size_t parent = HudNode::kNone;
-        for (const SceneObject* p = o.parent(); p; p = p->parent())
+        for (const engine::SceneObject* p = o.parent(); p; p = p->parent())
           if (auto it = index.find(p); it != index.end()) {
             parent = it->second;
             break;
           }
-        const UIRect parentLocal =
-            parent == HudNode::kNone ? UIRect{0, 0, canvas.x, canvas.y} : frames[parent].local;
+        const engine::UIRect parentLocal = parent == HudNode::kNone
+                                               ? engine::UIRect{0, 0, canvas.x, canvas.y}
+                                               : frames[parent].local;
         const Affine parentToCanvas = parent == HudNode::kNone ? Affine{} : frames[parent].toCanvas;
-        const UIRect local = element->rectIn(parentLocal);
+        const engine::UIRect local = element->rectIn(parentLocal);
         // The element's scale works about its pivot, on it and its children.
         const glm::vec2 pivot{local.x + local.width * element->pivot.x,
                               local.y + local.height * element->pivot.y};
@@ -110,11 +111,12 @@ void HudLayout::build(const Engine& engine, glm::vec2 canvas) {
         node.element = element;
         node.rect = own.apply(local);
         node.scale = own.scale;
-        node.alpha = CanvasGroup::effectiveAlpha(o);
+        node.alpha = engine::CanvasGroup::effectiveAlpha(o);
         node.rays = raysAllowed(o);
         node.parent = parent;
         node.role = controlRoleOf(o.name());
-        if (Button* b = o.getComponent<Button>(); b && b->enabled()) node.button = b;
+        if (engine::Button* b = o.getComponent<engine::Button>(); b && b->enabled())
+          node.button = b;
         index[&o] = nodes_.size();
         nodes_.push_back(node);
         frames.push_back({local, own});
@@ -143,13 +145,13 @@ void HudLayout::coverHidden() {
   }
 }
 
-const HudNode* HudLayout::find(const SceneObject* object) const {
+const HudNode* HudLayout::find(const engine::SceneObject* object) const {
   auto it = index_.find(object);
   return it == index_.end() ? nullptr : &nodes_[it->second];
 }
 
-UIRect HudLayout::textRect(const SceneObject& object) const {
-  for (const SceneObject* o = &object; o; o = o->parent())
+engine::UIRect HudLayout::textRect(const engine::SceneObject& object) const {
+  for (const engine::SceneObject* o = &object; o; o = o->parent())
     if (const HudNode* n = find(o)) return n->rect;
   return {0, 0, canvas_.x, canvas_.y};
 }
@@ -168,11 +170,11 @@ const HudNode* HudLayout::hit(glm::vec2 point) const {
   return pad;
 }
 
-Button* HudLayout::buttonOf(const HudNode& node, const HudLayout& layout) {
+engine::Button* HudLayout::buttonOf(const HudNode& node, const HudLayout& layout) {
   for (const HudNode* n = &node; n;
        n = n->parent == HudNode::kNone ? nullptr : &layout.nodes_[n->parent])
     if (n->button) return n->button;
   return nullptr;
 }
 
-}  // namespace engine
+}  // namespace ORV

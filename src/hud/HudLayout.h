@@ -9,19 +9,21 @@
 #include "engine/ui/UIElement.h"
 
 namespace engine {
-
 class Button;
 class Engine;
 class SceneObject;
 class Text;
+}  // namespace engine
+
+namespace ORV {
 
 // How the reference screen (a landscape phone) maps onto a window: one
 // uniform scale that fits the reference inside the window, so a wider or
 // taller window shows more canvas and anchored elements keep to its edges.
 struct HudScreen {
-  glm::vec2 pixels{UIElement::referenceResolution};  // window, in pixels
-  float scale = 1.0f;                                // pixels per canvas unit
-  glm::vec2 canvas{UIElement::referenceResolution};  // window, in canvas units
+  glm::vec2 pixels{engine::UIElement::referenceResolution};  // window, in pixels
+  float scale = 1.0f;                                        // pixels per canvas unit
+  glm::vec2 canvas{engine::UIElement::referenceResolution};  // window, in canvas units
 
   static HudScreen forWindow(glm::vec2 pixels);
   // Window pixels (origin top left, y down) to canvas units (origin bottom
@@ -52,16 +54,16 @@ ControlRole controlRoleOf(std::string_view objectName);
 struct HudNode {
   static constexpr size_t kNone = static_cast<size_t>(-1);
 
-  SceneObject* object = nullptr;
-  const UIElement* element = nullptr;
-  UIRect rect;
+  engine::SceneObject* object = nullptr;
+  const engine::UIElement* element = nullptr;
+  engine::UIRect rect;
   glm::vec2 scale{1.0f};  // the elements' scales multiplied down to this one
   float alpha = 1.0f;     // product of the canvas groups above; 0 when covered
   bool covered = false;   // hidden by a shown element that hides the rest of the HUD
   bool rays = true;       // every canvas group above blocks raycasts
   size_t parent = kNone;
   ControlRole role = ControlRole::None;
-  Button* button = nullptr;  // on this object, enabled
+  engine::Button* button = nullptr;  // on this object, enabled
 
   // Something is drawn for it: a tinted background or an image.
   bool drawsBackground() const;
@@ -73,16 +75,16 @@ struct HudNode {
 // every frame; holds raw pointers, so use it within the frame it was built.
 class HudLayout {
  public:
-  void build(const Engine& engine, glm::vec2 canvas);
+  void build(const engine::Engine& engine, glm::vec2 canvas);
 
   glm::vec2 canvas() const { return canvas_; }
   const std::vector<HudNode>& nodes() const { return nodes_; }
   // The node of `object`, or null when it is not laid out (inactive, no
   // element, or inside no HUD).
-  const HudNode* find(const SceneObject* object) const;
+  const HudNode* find(const engine::SceneObject* object) const;
   // The rectangle a Text on `object` is set in: its own element's, else the
   // nearest laid-out ancestor's, else the whole canvas.
-  UIRect textRect(const SceneObject& object) const;
+  engine::UIRect textRect(const engine::SceneObject& object) const;
 
   // The topmost node that catches a finger at `point`, null for none: the
   // finger then reaches the world. Invisible elements and those under a
@@ -91,14 +93,14 @@ class HudLayout {
   const HudNode* hit(glm::vec2 point) const;
   // The button a finger on `node` works: its own, else the nearest one
   // above it (a label or icon inside a button).
-  static Button* buttonOf(const HudNode& node, const HudLayout& layout);
+  static engine::Button* buttonOf(const HudNode& node, const HudLayout& layout);
 
  private:
   void coverHidden();
 
-  glm::vec2 canvas_{UIElement::referenceResolution};
+  glm::vec2 canvas_{engine::UIElement::referenceResolution};
   std::vector<HudNode> nodes_;
-  std::unordered_map<const SceneObject*, size_t> index_;
+  std::unordered_map<const engine::SceneObject*, size_t> index_;
 };
 
-}  // namespace engine
+}  // namespace ORV

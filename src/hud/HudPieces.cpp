@@ -12,7 +12,7 @@
 #include "engine/ui/Text.h"
 #include "hud/TouchControls.h"
 
-namespace engine {
+namespace ORV {
 
 namespace {
 
@@ -39,7 +39,7 @@ size_t glyphs(std::string_view text) {
 size_t richText(const std::string& rich, glm::vec4 color, float size, float alpha, bool shadow) {
   if (size < 1.0f || alpha <= 0.0f) return 0;
   size_t n = 0;
-  for (const TextSpan& span : parseRichText(rich, color, size)) {
+  for (const engine::TextSpan& span : engine::parseRichText(rich, color, size)) {
     const float a = span.color.a * alpha;
     const size_t quads = (drawn(a) ? 1 : 0) + (shadow && drawn(a * 0.55f) ? 1 : 0);
     n += 2 * quads * glyphs(span.text);
@@ -92,10 +92,10 @@ bool hudRoundIcon(std::string_view icon) {
          icon == "pause" || icon == "left" || icon == "right";
 }
 
-void forEachHudPiece(const Engine& engine, const HudLayout& layout, const HudScreen& screen,
+void forEachHudPiece(const engine::Engine& engine, const HudLayout& layout, const HudScreen& screen,
                      const TouchControls* touch, const std::function<void(const HudPiece&)>& fn) {
   engine.forEachObject(
-      [&](SceneObject& o) {
+      [&](engine::SceneObject& o) {
         if (o.destroying()) return;
         HudPiece p;
         p.object = &o;
@@ -104,7 +104,7 @@ void forEachHudPiece(const Engine& engine, const HudLayout& layout, const HudScr
           p.node = node;
           p.lo = screen.toWindow({node->rect.x, node->rect.y + node->rect.height});
           p.hi = screen.toWindow({node->rect.x + node->rect.width, node->rect.y});
-          const UIElement& e = *node->element;
+          const engine::UIElement& e = *node->element;
           float a = node->alpha;
           glm::vec4 color = e.color;
           if (node->button && !node->button->pressable()) {
@@ -137,17 +137,17 @@ void forEachHudPiece(const Engine& engine, const HudLayout& layout, const HudScr
             }
           }
         }
-        if (auto* t = o.getComponent<Text>(); t && t->enabled() && !t->text.empty()) {
-          const UIRect r = layout.textRect(o);
+        if (auto* t = o.getComponent<engine::Text>(); t && t->enabled() && !t->text.empty()) {
+          const engine::UIRect r = layout.textRect(o);
           const HudNode* at = node;
-          for (const SceneObject* q = &o; !at && q; q = q->parent()) at = layout.find(q);
+          for (const engine::SceneObject* q = &o; !at && q; q = q->parent()) at = layout.find(q);
           const float scale = at ? std::min(at->scale.x, at->scale.y) : 1.0f;
           if (r.width > 0 && r.height > 0 && scale > 0.01f && !(at && at->covered)) {
             p.text = t;
             p.textLo = screen.toWindow({r.x, r.y + r.height});
             p.textHi = screen.toWindow({r.x + r.width, r.y});
             p.textPixels = t->fontSize * screen.scale * scale;
-            p.textAlpha = CanvasGroup::effectiveAlpha(o);
+            p.textAlpha = engine::CanvasGroup::effectiveAlpha(o);
           }
         }
         if (p.node || p.text) fn(p);
@@ -155,12 +155,12 @@ void forEachHudPiece(const Engine& engine, const HudLayout& layout, const HudScr
       false);
 }
 
-std::vector<PlacedLabel> placeLabels(const Camera& camera, const HudScreen& screen,
-                                     const std::vector<WorldLabel>& labels) {
+std::vector<PlacedLabel> placeLabels(const engine::Camera& camera, const HudScreen& screen,
+                                     const std::vector<engine::WorldLabel>& labels) {
   std::vector<PlacedLabel> out;
-  const CameraView view = CameraView::of(camera, screen.canvas);
+  const engine::CameraView view = engine::CameraView::of(camera, screen.canvas);
   const float perDepth = 2.0f * std::tan(glm::radians(view.fieldOfView) * 0.5f);
-  for (const WorldLabel& l : labels) {
+  for (const engine::WorldLabel& l : labels) {
     const glm::vec3 s = worldToScreen(view, l.position);
     if (s.z <= view.nearClipPlane || s.z > view.farClipPlane) continue;
     const glm::vec2 at = screen.toWindow(glm::vec2(s));
@@ -211,12 +211,13 @@ size_t outline(float rounding, float thickness) {
 
 }  // namespace hud_triangles
 
-PassCount hudPass(size_t commands, size_t triangles) {
+engine::PassCount hudPass(size_t commands, size_t triangles) {
   return {commands, triangles, 2 + commands};
 }
 
-PassCount countHud(const Engine& engine, const HudLayout& layout, const HudScreen& screen,
-                   const Camera* camera, const SceneFrame& frame) {
+engine::PassCount countHud(const engine::Engine& engine, const HudLayout& layout,
+                           const HudScreen& screen, const engine::Camera* camera,
+                           const engine::SceneFrame& frame) {
   namespace t = hud_triangles;
   size_t triangles = 0;
   if (camera)
@@ -238,4 +239,4 @@ PassCount countHud(const Engine& engine, const HudLayout& layout, const HudScree
   return hudPass(triangles > 0 ? 1 : 0, triangles);
 }
 
-}  // namespace engine
+}  // namespace ORV

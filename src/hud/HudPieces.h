@@ -12,10 +12,13 @@
 #include "hud/HudLayout.h"
 
 namespace engine {
-
 class Camera;
 class Engine;
 class Text;
+}  // namespace engine
+
+namespace ORV {
+
 class TouchControls;
 
 // What the HUD draws, decided once for the window's renderer and for the
@@ -44,31 +47,31 @@ struct HudFill {
 // One object of the HUD in draw order: its element's background and image,
 // then the text it carries (either may be missing).
 struct HudPiece {
-  const SceneObject* object = nullptr;
+  const engine::SceneObject* object = nullptr;
   const HudNode* node = nullptr;  // laid out and shown; null for a text alone
   glm::vec2 lo{0.0f}, hi{0.0f};   // the element, window pixels (y down)
   float alpha = 0.0f;             // the element's, dimmed when it cannot be pressed
   HudFill fill;
   std::string icon;  // its image's name; empty for none
-  const Text* text = nullptr;
+  const engine::Text* text = nullptr;
   glm::vec2 textLo{0.0f}, textHi{0.0f};
   float textPixels = 0.0f;  // the font's size on screen
   float textAlpha = 0.0f;
 };
 // Every piece of the HUD in draw order (`touch`, when given, darkens held
 // controls).
-void forEachHudPiece(const Engine& engine, const HudLayout& layout, const HudScreen& screen,
+void forEachHudPiece(const engine::Engine& engine, const HudLayout& layout, const HudScreen& screen,
                      const TouchControls* touch, const std::function<void(const HudPiece&)>& fn);
 
 // A world label where the HUD sets it: its box in window pixels and its size.
 struct PlacedLabel {
-  const WorldLabel* label = nullptr;
+  const engine::WorldLabel* label = nullptr;
   glm::vec2 topLeft{0.0f}, extent{0.0f};
   float pixels = 0.0f;
 };
 // The labels in front of `camera` and near enough the window to show.
-std::vector<PlacedLabel> placeLabels(const Camera& camera, const HudScreen& screen,
-                                     const std::vector<WorldLabel>& labels);
+std::vector<PlacedLabel> placeLabels(const engine::Camera& camera, const HudScreen& screen,
+                                     const std::vector<engine::WorldLabel>& labels);
 
 // The triangles of the shapes as the HUD's renderer tessellates them:
 // anti-aliased fills with a fringe around their outline, glyphs as quads.
@@ -87,11 +90,12 @@ size_t outline(float rounding, float thickness);
 // The HUD pass: its program and buffers, then a texture and a draw for each
 // command (everything the HUD draws shares the font atlas, so it is one
 // command while anything shows).
-PassCount hudPass(size_t commands, size_t triangles);
+engine::PassCount hudPass(size_t commands, size_t triangles);
 
 // The HUD pass of the frame as the window's renderer draws it on `screen`:
 // the world's labels (seen from `camera`), then the HUD's pieces.
-PassCount countHud(const Engine& engine, const HudLayout& layout, const HudScreen& screen,
-                   const Camera* camera, const SceneFrame& frame);
+engine::PassCount countHud(const engine::Engine& engine, const HudLayout& layout,
+                           const HudScreen& screen, const engine::Camera* camera,
+                           const engine::SceneFrame& frame);
 
-}  // namespace engine
+}  // namespace ORV

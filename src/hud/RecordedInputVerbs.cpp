@@ -11,16 +11,16 @@
 #include "engine/InputScript.h"
 #include "hud/TouchControls.h"
 
-namespace engine {
+namespace ORV {
 
 namespace {
 
 using Args = std::vector<std::string>;
 
 // "finger down|move|up ID X Y" (canvas units), "finger release" (every finger up).
-InputScript::Action makeFinger(const Args& args, std::string& error) {
+engine::InputScript::Action makeFinger(const Args& args, std::string& error) {
   if (args.size() == 1 && args[0] == "release")
-    return [](Engine& e) { e.system<TouchControls>().releaseAll(); };
+    return [](engine::Engine& e) { e.system<TouchControls>().releaseAll(); };
   if (args.size() != 4 || (args[0] != "down" && args[0] != "move" && args[0] != "up")) {
     error = "takes down|move|up ID X Y, or release";
     return {};
@@ -34,12 +34,13 @@ InputScript::Action makeFinger(const Args& args, std::string& error) {
   }
   glm::vec2 point;
   for (int i = 0; i < 2; ++i) {
-    Value v;
-    if (!parseArgText(ArgKind::Float, args[2 + static_cast<size_t>(i)], v, error)) return {};
+    engine::Value v;
+    if (!engine::parseArgText(engine::ArgKind::Float, args[2 + static_cast<size_t>(i)], v, error))
+      return {};
     point[i] = std::get<float>(v);
   }
   const std::string what = args[0];
-  return [what, finger, point](Engine& e) {
+  return [what, finger, point](engine::Engine& e) {
     auto& touch = e.system<TouchControls>();
     if (what == "down") touch.fingerDown(finger, point);
     if (what == "move") touch.fingerMove(finger, point);
@@ -48,12 +49,12 @@ InputScript::Action makeFinger(const Args& args, std::string& error) {
 }
 
 // "keys none" or "keys forward,left,run": the keys held from now on.
-InputScript::Action makeKeys(const Args& args, std::string& error) {
+engine::InputScript::Action makeKeys(const Args& args, std::string& error) {
   if (args.size() != 1) {
     error = "takes none, or held keys joined by commas (forward, back, left, right, run)";
     return {};
   }
-  KeyAxes keys;
+  engine::KeyAxes keys;
   if (args[0] != "none") {
     size_t start = 0;
     while (start <= args[0].size()) {
@@ -74,18 +75,19 @@ InputScript::Action makeKeys(const Args& args, std::string& error) {
       start = comma + 1;
     }
   }
-  return [keys](Engine& e) { e.system<TouchControls>().setKeys(keys); };
+  return [keys](engine::Engine& e) { e.system<TouchControls>().setKeys(keys); };
 }
 
 [[maybe_unused]] const bool kRecordedVerbs = [] {
-  InputScript::registerCommand("finger", makeFinger,
-                               "down|move|up ID X Y | release  one of several fingers, in canvas "
-                               "units (what orv play --record writes)");
-  InputScript::registerCommand("keys", makeKeys,
-                               "none | forward,back,left,right,run  the keys held from now on");
+  engine::InputScript::registerCommand(
+      "finger", makeFinger,
+      "down|move|up ID X Y | release  one of several fingers, in canvas "
+      "units (what orv play --record writes)");
+  engine::InputScript::registerCommand(
+      "keys", makeKeys, "none | forward,back,left,right,run  the keys held from now on");
   return true;
 }();
 
 }  // namespace
 
-}  // namespace engine
+}  // namespace ORV

@@ -13,23 +13,23 @@
 #include "engine/ui/CanvasGroup.h"
 #include "hud/AdOverlay.h"
 
-namespace engine {
+namespace ORV {
 
 namespace {
 
 // The finger of the input script's "touch" verb.
 constexpr int64_t kScriptFinger = -100;
 
-bool raysAllowed(const SceneObject& object) {
-  for (const SceneObject* o = &object; o; o = o->parent())
-    for (auto* g : o->getComponents<CanvasGroup>())
+bool raysAllowed(const engine::SceneObject& object) {
+  for (const engine::SceneObject* o = &object; o; o = o->parent())
+    for (auto* g : o->getComponents<engine::CanvasGroup>())
       if (g->enabled() && !g->blocksRaycasts) return false;
   return true;
 }
 
 }  // namespace
 
-glm::vec2 TouchControls::stickAxesAt(const UIRect& stick, glm::vec2 point) {
+glm::vec2 TouchControls::stickAxesAt(const engine::UIRect& stick, glm::vec2 point) {
   const float radius = std::min(stick.width, stick.height) * 0.5f;
   if (radius <= 0.0f) return glm::vec2(0.0f);
   glm::vec2 axes = (point - stick.center()) / radius;
@@ -40,7 +40,7 @@ glm::vec2 TouchControls::stickAxesAt(const UIRect& stick, glm::vec2 point) {
 
 HudLayout TouchControls::layout() const {
   HudLayout l;
-  l.build(engine_, engine_.system<PointerSystem>().screenSize());
+  l.build(engine_, engine_.system<engine::PointerSystem>().screenSize());
   return l;
 }
 
@@ -58,9 +58,9 @@ const TouchControls::Finger* TouchControls::find(int64_t id) const {
 
 // A control that was hidden or shut off under a held finger stops working.
 bool TouchControls::live(const Finger& f) const {
-  SceneObject* c = f.control.get();
+  engine::SceneObject* c = f.control.get();
   return c && !c->destroying() && c->activeInHierarchy() && raysAllowed(*c) &&
-         CanvasGroup::allowsInput(*c);
+         engine::CanvasGroup::allowsInput(*c);
 }
 
 void TouchControls::fingerDown(int64_t id, glm::vec2 point) {
@@ -81,7 +81,7 @@ void TouchControls::fingerDown(int64_t id, glm::vec2 point) {
     f.kind = Kind::World;
     if (!pointerFinger_) {
       pointerFinger_ = id;
-      engine_.system<PointerSystem>().press(point);
+      engine_.system<engine::PointerSystem>().press(point);
     }
     fingers_.push_back(f);
     return;
@@ -121,7 +121,8 @@ void TouchControls::fingerMove(int64_t id, glm::vec2 point) {
   Finger* f = find(id);
   if (!f) return;
   if (f->kind == Kind::Pad && live(*f)) pendingLook_ += (point - f->point) * kPadDegreesPerUnit;
-  if (f->kind == Kind::World && pointerFinger_ == id) engine_.system<PointerSystem>().moveTo(point);
+  if (f->kind == Kind::World && pointerFinger_ == id)
+    engine_.system<engine::PointerSystem>().moveTo(point);
   f->point = point;
 }
 
@@ -136,16 +137,16 @@ void TouchControls::fingerUp(int64_t id, glm::vec2 point) {
   if (held && !f.read) lifted_.push_back(f);
   if (f.kind == Kind::World && pointerFinger_ == id) {
     pointerFinger_.reset();
-    engine_.system<PointerSystem>().release(point);
+    engine_.system<engine::PointerSystem>().release(point);
     return;
   }
   if (f.kind == Kind::Ad) {
     if (auto* overlay = engine_.service<AdOverlay>())
-      overlay->tap(point, engine_.system<PointerSystem>().screenSize());
+      overlay->tap(point, engine_.system<engine::PointerSystem>().screenSize());
     return;
   }
   // A click needs the finger to lift over the button it went down on.
-  Button* b = f.button.get();
+  engine::Button* b = f.button.get();
   if (!b) return;
   const HudLayout hud = layout();
   const HudNode* node = hud.hit(point);
@@ -155,7 +156,7 @@ void TouchControls::fingerUp(int64_t id, glm::vec2 point) {
 void TouchControls::releaseAll() {
   if (pointerFinger_) {
     const Finger* f = find(*pointerFinger_);
-    engine_.system<PointerSystem>().release(f ? f->point : glm::vec2(0.0f));
+    engine_.system<engine::PointerSystem>().release(f ? f->point : glm::vec2(0.0f));
     pointerFinger_.reset();
   }
   fingers_.clear();
@@ -167,7 +168,7 @@ void TouchControls::releaseAll() {
 void TouchControls::beforeUpdate() {
   glm::vec2 move{0.0f};
   bool stick = false;
-  const KeyAxes keys = keys_ | keysSinceStep_;
+  const engine::KeyAxes keys = keys_ | keysSinceStep_;
   keysSinceStep_ = {};
   bool run = keys.run;
   glm::vec2 look = pendingLook_;
@@ -205,7 +206,7 @@ void TouchControls::beforeUpdate() {
     move.y += (keys.forward ? 1.0f : 0.0f) - (keys.back ? 1.0f : 0.0f);
     move = glm::clamp(move, glm::vec2(-1.0f), glm::vec2(1.0f));
   }
-  PlayerInput& input = engine_.system<PlayerInput>();
+  engine::PlayerInput& input = engine_.system<engine::PlayerInput>();
   if (move != lastMove_) {
     input.setMove(move);
     lastMove_ = move;
@@ -217,7 +218,7 @@ void TouchControls::beforeUpdate() {
   if (look != glm::vec2(0.0f)) input.addLook(look);
 }
 
-std::optional<glm::vec2> TouchControls::stickAxes(const SceneObject& stick) const {
+std::optional<glm::vec2> TouchControls::stickAxes(const engine::SceneObject& stick) const {
   for (const Finger& f : fingers_)
     if ((f.kind == Kind::Stick || f.kind == Kind::LookStick) && f.control.get() == &stick &&
         live(f))
@@ -225,7 +226,7 @@ std::optional<glm::vec2> TouchControls::stickAxes(const SceneObject& stick) cons
   return std::nullopt;
 }
 
-bool TouchControls::held(const SceneObject& control) const {
+bool TouchControls::held(const engine::SceneObject& control) const {
   for (const Finger& f : fingers_)
     if (f.control.get() == &control && f.kind != Kind::Swallowed) return true;
   return false;
@@ -234,7 +235,7 @@ bool TouchControls::held(const SceneObject& control) const {
 nlohmann::json TouchControls::state() const {
   nlohmann::json fingers = nlohmann::json::array();
   for (const Finger& f : fingers_) {
-    SceneObject* c = f.control.get();
+    engine::SceneObject* c = f.control.get();
     fingers.push_back({{"id", f.id},
                        {"on", c ? nlohmann::json(c->path()) : nlohmann::json(nullptr)},
                        {"at", {f.point.x, f.point.y}}});
@@ -248,7 +249,7 @@ namespace {
 
 // "touch X Y" taps the screen at X Y (canvas units from the bottom left) as
 // a finger would; "touch down|move|up X Y" holds, drags and lifts one.
-InputScript::Action makeTouch(const std::vector<std::string>& args, std::string& error) {
+engine::InputScript::Action makeTouch(const std::vector<std::string>& args, std::string& error) {
   std::string what = "tap";
   size_t first = 0;
   if (args.size() == 3) {
@@ -264,11 +265,11 @@ InputScript::Action makeTouch(const std::vector<std::string>& args, std::string&
   }
   glm::vec2 p;
   for (size_t i = 0; i < 2; ++i) {
-    Value v;
-    if (!parseArgText(ArgKind::Float, args[first + i], v, error)) return {};
+    engine::Value v;
+    if (!engine::parseArgText(engine::ArgKind::Float, args[first + i], v, error)) return {};
     p[static_cast<glm::length_t>(i)] = std::get<float>(v);
   }
-  return [what, p](Engine& e) {
+  return [what, p](engine::Engine& e) {
     auto& touch = e.system<TouchControls>();
     if (what == "tap" || what == "down") touch.fingerDown(kScriptFinger, p);
     if (what == "move") touch.fingerMove(kScriptFinger, p);
@@ -277,11 +278,11 @@ InputScript::Action makeTouch(const std::vector<std::string>& args, std::string&
 }
 
 [[maybe_unused]] const bool kTouchVerb = [] {
-  InputScript::registerCommand("touch", makeTouch,
-                               "[down|move|up] X Y  a finger on the screen, in canvas units");
+  engine::InputScript::registerCommand(
+      "touch", makeTouch, "[down|move|up] X Y  a finger on the screen, in canvas units");
   return true;
 }();
 
 }  // namespace
 
-}  // namespace engine
+}  // namespace ORV

@@ -11,9 +11,11 @@
 #include "hud/HudLayout.h"
 
 namespace engine {
-
 class Button;
 class SceneObject;
+}  // namespace engine
+
+namespace ORV {
 
 // Fingers on the HUD, the way a phone gives them: a finger lands on the
 // topmost element that catches it. A button clicks when the finger lifts
@@ -28,7 +30,7 @@ class SceneObject;
 // and keys hold changes, so an input script's move holds meanwhile. A finger
 // or key that came and went between two steps (a tap quicker than a step,
 // or a frame drawn with no step) still counts as held for the next step.
-class TouchControls final : public EngineSystem {
+class TouchControls final : public engine::EngineSystem {
  public:
   // Track pad: degrees of turn per canvas unit dragged.
   static constexpr float kPadDegreesPerUnit = 0.15f;
@@ -37,7 +39,7 @@ class TouchControls final : public EngineSystem {
   // Stick tilt, as a fraction of its radius, below which it reads as centred.
   static constexpr float kDeadZone = 0.08f;
 
-  explicit TouchControls(Engine& engine) : EngineSystem(engine) {}
+  explicit TouchControls(engine::Engine& engine) : engine::EngineSystem(engine) {}
 
   // After the input script, before the pointer and the components.
   int order() const override { return -950; }
@@ -50,20 +52,20 @@ class TouchControls final : public EngineSystem {
   void fingerUp(int64_t finger, glm::vec2 point);
   // Lifts every finger without clicking (the window lost focus).
   void releaseAll();
-  void setKeys(const KeyAxes& keys) {
+  void setKeys(const engine::KeyAxes& keys) {
     keys_ = keys;
     keysSinceStep_ = keysSinceStep_ | keys;
   }
 
   // Tilt of a held stick, for drawing its knob; none when no finger holds it.
-  std::optional<glm::vec2> stickAxes(const SceneObject& stick) const;
+  std::optional<glm::vec2> stickAxes(const engine::SceneObject& stick) const;
   // A finger holds this control or button.
-  bool held(const SceneObject& control) const;
+  bool held(const engine::SceneObject& control) const;
   size_t fingerCount() const { return fingers_.size(); }
 
   // Tilt of a stick laid out at `stick` with a finger at `point`: the offset
   // from its centre over its radius (half its shorter side), at most 1 long.
-  static glm::vec2 stickAxesAt(const UIRect& stick, glm::vec2 point);
+  static glm::vec2 stickAxesAt(const engine::UIRect& stick, glm::vec2 point);
 
  private:
   enum class Kind { Stick, LookStick, Pad, Hold, Tap, World, Ad, Swallowed };
@@ -71,9 +73,9 @@ class TouchControls final : public EngineSystem {
     int64_t id = 0;
     Kind kind = Kind::Swallowed;
     ControlRole role = ControlRole::None;
-    Ref<SceneObject> control;
-    Ref<Button> button;
-    UIRect rect;
+    engine::Ref<engine::SceneObject> control;
+    engine::Ref<engine::Button> button;
+    engine::UIRect rect;
     glm::vec2 point{0.0f};
     bool read = false;  // by a step
   };
@@ -86,12 +88,12 @@ class TouchControls final : public EngineSystem {
   std::vector<Finger> fingers_;
   // Lifted before any step read them: read once by the next.
   std::vector<Finger> lifted_;
-  KeyAxes keys_;
-  KeyAxes keysSinceStep_;  // pressed since the last step, even if let go
+  engine::KeyAxes keys_;
+  engine::KeyAxes keysSinceStep_;  // pressed since the last step, even if let go
   glm::vec2 pendingLook_{0.0f};
   glm::vec2 lastMove_{0.0f};
   bool lastRun_ = false;
   std::optional<int64_t> pointerFinger_;
 };
 
-}  // namespace engine
+}  // namespace ORV

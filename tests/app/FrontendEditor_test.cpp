@@ -51,7 +51,7 @@ TEST(FrontendEditor, PicksByAClickChangesFieldsAndSavesThemIntoTheSceneFile) {
   std::ofstream(scenes / "parts" / "Post.json") << kPost;
   // The middle of the window, where the crate stands, in canvas units; and
   // where the shot shows the crate's place and a point 2 m to its right.
-  const glm::vec2 canvas = engine::HudScreen::forWindow({1280, 720}).canvas;
+  const glm::vec2 canvas = ORV::HudScreen::forWindow({1280, 720}).canvas;
   const glm::vec2 middle = canvas * 0.5f;
   const engine::CameraView shot = engine::CameraView::fromPose(
       {0, 3, -8}, engine::eulerDegrees({12, 0, 0}), 60, canvas.x / canvas.y, canvas);

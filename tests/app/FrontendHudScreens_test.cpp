@@ -19,9 +19,9 @@
 #include "story/DialogueManager.h"
 #include "support/TestEngine.h"
 
-using engine::HudLayout;
-using engine::HudNode;
 using ORV::DialogueManager;
+using ORV::HudLayout;
+using ORV::HudNode;
 using testing_support::TestEngine;
 
 namespace {
@@ -65,7 +65,7 @@ TEST(FrontendHudScreens, TheLoadingScreenHidesTheControlsUntilTheLevelStarts) {
     EXPECT_FALSE(loading.find(&g.e.find("LoadingOverlay/Label"))->covered);
     // A finger on the pause button lands on the loading screen.
     const glm::vec2 pause = loading.find(&g.e.find("HUD/PauseButton"))->rect.center();
-    auto& touch = g.e->system<engine::TouchControls>();
+    auto& touch = g.e->system<ORV::TouchControls>();
     touch.fingerDown(1, pause);
     touch.fingerUp(1, pause);
     EXPECT_FALSE(g.e.find("HUD/PausePanel").activeSelf());
@@ -175,7 +175,7 @@ void expectNoOverlaps(Gameplay& g) {
   for (glm::vec2 canvas : kCanvases) {
     SCOPED_TRACE(testing::Message() << canvas.x << "x" << canvas.y);
     const HudLayout layout = g.layout(canvas);
-    for (const engine::HudOverlap& o : engine::hudOverlaps(layout))
+    for (const ORV::HudOverlap& o : ORV::hudOverlaps(layout))
       ADD_FAILURE() << o.a->object->path() << " and " << o.b->object->path() << " overlap by "
                     << o.shared.width << "x" << o.shared.height;
   }
@@ -249,7 +249,7 @@ TEST(FrontendHudScreens, OverlapsCountOnlyWhatShowsSideBySide) {
     HudLayout layout;
     layout.build(*t, {1920, 1080});
     std::set<std::pair<std::string, std::string>> out;
-    for (const engine::HudOverlap& o : engine::hudOverlaps(layout))
+    for (const ORV::HudOverlap& o : ORV::hudOverlaps(layout))
       out.insert({o.a->object->name(), o.b->object->name()});
     return out;
   };
@@ -292,7 +292,7 @@ TEST(FrontendHudScreens, AFewUnitsOfOverlapCount) {
            R"(], "size": [200, 100], "color": [0, 0, 1, 1]}]}]}]})");
     HudLayout layout;
     layout.build(*t, {1920, 1080});
-    const auto overlaps = engine::hudOverlaps(layout);
+    const auto overlaps = ORV::hudOverlaps(layout);
     if (c.by <= 2) {
       EXPECT_TRUE(overlaps.empty()) << "touching is no overlap";
       continue;

@@ -16,9 +16,9 @@
 #include "hud/TouchControls.h"
 #include "support/TestEngine.h"
 
-using engine::HudLayout;
-using engine::HudScreen;
 using engine::UIRect;
+using ORV::HudLayout;
+using ORV::HudScreen;
 using testing_support::TestEngine;
 
 namespace {
@@ -108,7 +108,7 @@ TEST(FrontendHudLayout, AnchorsKeepElementsToTheirEdgesOnAnyCanvas) {
                  std::to_string(int(c.canvas.y)));
     HudLayout layout;
     layout.build(*t, c.canvas);
-    const engine::HudNode* node = layout.find(&t.find(c.path));
+    const ORV::HudNode* node = layout.find(&t.find(c.path));
     ASSERT_NE(node, nullptr);
     expectRect(node->rect, c.want);
   }
@@ -187,24 +187,24 @@ TEST(FrontendHudLayout, AnElementThatHidesTheHudHidesAllElseWhileItShows) {
     layout.build(*t, {1920, 1080});
     for (const char* path : {"HUD", "HUD/Pause", "HUD/Stick", "HUD/Bar", "HUD/Bar/Inner"}) {
       SCOPED_TRACE(path);
-      const engine::HudNode* n = layout.find(&t.find(path));
+      const ORV::HudNode* n = layout.find(&t.find(path));
       ASSERT_NE(n, nullptr);
       EXPECT_EQ(n->covered, c.hidden);
       if (c.hidden) {
         EXPECT_EQ(n->alpha, 0.0f);
       }
     }
-    if (const engine::HudNode* label = layout.find(&t.find("Cover/Label"))) {
+    if (const ORV::HudNode* label = layout.find(&t.find("Cover/Label"))) {
       EXPECT_FALSE(label->covered);
     }
     // The pause button neither shows nor clicks through the cover (tapped
     // low, clear of the bar over its top).
     const UIRect& button = layout.find(&t.find("HUD/Pause"))->rect;
     const glm::vec2 pause{button.center().x, button.y + 20};
-    const engine::HudNode* hit = layout.hit(pause);
+    const ORV::HudNode* hit = layout.hit(pause);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->object->name(), c.hidden ? "Cover" : "Pause");
-    auto& touch = t->system<engine::TouchControls>();
+    auto& touch = t->system<ORV::TouchControls>();
     touch.fingerDown(1, pause);
     touch.fingerUp(1, pause);
     EXPECT_EQ(clicks, c.hidden ? 0 : 1);
@@ -243,7 +243,7 @@ struct FrontendButtons : testing::Test {
   }
   // A finger down and up at a canvas point (the reference screen).
   void tap(glm::vec2 p) {
-    auto& touch = t->system<engine::TouchControls>();
+    auto& touch = t->system<ORV::TouchControls>();
     touch.fingerDown(1, p);
     touch.fingerUp(1, p);
   }
@@ -304,7 +304,7 @@ TEST(FrontendTaps, AFingerWorksTheTopmostButtonThatWouldClick) {
     fresh.component<engine::Button>("UI/Lower").addClickListener([&] { ++lower; });
     fresh.component<engine::Button>("UI/Group/Upper").addClickListener([&] { ++upper; });
     c.arrange(fresh);
-    auto& touch = fresh->system<engine::TouchControls>();
+    auto& touch = fresh->system<ORV::TouchControls>();
     touch.fingerDown(1, c.at);
     touch.fingerUp(1, c.at);
     EXPECT_EQ(lower, c.lower);
@@ -313,7 +313,7 @@ TEST(FrontendTaps, AFingerWorksTheTopmostButtonThatWouldClick) {
 }
 
 TEST_F(FrontendButtons, AClickNeedsTheFingerToLiftOverTheSameButton) {
-  auto& touch = t->system<engine::TouchControls>();
+  auto& touch = t->system<ORV::TouchControls>();
   touch.fingerDown(1, {960, 540});
   touch.fingerMove(1, {1120, 540});  // slid off onto the lower button
   touch.fingerUp(1, {1120, 540});

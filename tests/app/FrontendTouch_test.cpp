@@ -15,7 +15,7 @@
 #include "hud/TouchControls.h"
 #include "support/TestEngine.h"
 
-using engine::TouchControls;
+using ORV::TouchControls;
 using testing_support::TestEngine;
 
 namespace {
@@ -279,19 +279,18 @@ struct Shown {
 
 TEST(FrontendAdOverlay, ThePlayerDecidesTheOutcomeWithTheCloseButton) {
   const glm::vec2 canvas{1920, 1080};
-  const glm::vec2 close = engine::AdOverlay::closeButton(canvas).center();
+  const glm::vec2 close = ORV::AdOverlay::closeButton(canvas).center();
   struct Case {
     const char* name;
     double watched;
     engine::ViewerBehaviour outcome;
   } cases[] = {
       {"closed during the countdown", 2.0, engine::ViewerBehaviour::CloseEarly},
-      {"closed after it", engine::AdOverlay::kCountdownSeconds + 0.1,
-       engine::ViewerBehaviour::Watch},
+      {"closed after it", ORV::AdOverlay::kCountdownSeconds + 0.1, engine::ViewerBehaviour::Watch},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    engine::AdOverlay overlay;
+    ORV::AdOverlay overlay;
     Shown shown;
     overlay.present(shown.make());
     overlay.update(0.0);
@@ -307,7 +306,7 @@ TEST(FrontendAdOverlay, ThePlayerDecidesTheOutcomeWithTheCloseButton) {
 }
 
 TEST(FrontendAdOverlay, AdsFromTheNetworkThreadShowOneAfterAnother) {
-  engine::AdOverlay overlay;
+  ORV::AdOverlay overlay;
   Shown first, second, failing;
   std::thread network([&] {
     overlay.present(first.make());
@@ -317,7 +316,7 @@ TEST(FrontendAdOverlay, AdsFromTheNetworkThreadShowOneAfterAnother) {
   network.join();
   overlay.update(0.0);
   EXPECT_EQ(overlay.current()->adUnitId(), "unit");
-  overlay.tap(engine::AdOverlay::closeButton({1920, 1080}).center(), {1920, 1080});
+  overlay.tap(ORV::AdOverlay::closeButton({1920, 1080}).center(), {1920, 1080});
   // An ad that cannot show fails at once; the next one comes up.
   overlay.update(0.0);
   ASSERT_TRUE(failing.outcome);
@@ -331,16 +330,16 @@ TEST(FrontendAdOverlay, AdsFromTheNetworkThreadShowOneAfterAnother) {
 }
 
 TEST_F(FrontendControls, AShownAdTakesEveryFinger) {
-  auto overlay = std::make_shared<engine::AdOverlay>();
-  t->provide<engine::AdOverlay>(overlay);
+  auto overlay = std::make_shared<ORV::AdOverlay>();
+  t->provide<ORV::AdOverlay>(overlay);
   Shown shown;
   overlay->present(shown.make());
   overlay->update(0.0);
-  overlay->update(engine::AdOverlay::kCountdownSeconds);
+  overlay->update(ORV::AdOverlay::kCountdownSeconds);
   touch->fingerDown(1, {240, 400});  // the stick under the ad
   t.frame();
   EXPECT_EQ(input->move, glm::vec2(0.0f));
-  const glm::vec2 close = engine::AdOverlay::closeButton({1920, 1080}).center();
+  const glm::vec2 close = ORV::AdOverlay::closeButton({1920, 1080}).center();
   touch->fingerUp(1, close);
   ASSERT_TRUE(shown.outcome);
   EXPECT_EQ(shown.outcome->behaviour, engine::ViewerBehaviour::Watch);

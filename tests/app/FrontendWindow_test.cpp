@@ -162,10 +162,10 @@ TEST(FrontendWindow, PlaysFromTheSplashToALevelByTouch) {
   auto place = [&](const std::string& scene, const std::string& path, glm::vec4* colour) {
     testing_support::TestEngine t(scenes, dir.path() / ("layout-" + scene));
     EXPECT_TRUE(t->loadScene(scene));
-    engine::HudLayout layout;
+    ORV::HudLayout layout;
     layout.build(*t, {1920, 1080});
     engine::SceneObject* o = t->findObject(path);
-    const engine::HudNode* node = o ? layout.find(o) : nullptr;
+    const ORV::HudNode* node = o ? layout.find(o) : nullptr;
     EXPECT_NE(node, nullptr) << scene << ":" << path;
     if (!node) return engine::UIRect{};
     *colour = node->element->color;
@@ -191,7 +191,7 @@ TEST(FrontendWindow, PlaysFromTheSplashToALevelByTouch) {
   // A button's colour, sampled between its left edge and its label.
   auto expectButton = [](const Image& image, const engine::UIRect& r, glm::vec4 colour,
                          const char* what) {
-    const engine::HudScreen screen = engine::HudScreen::forWindow({1280, 720});
+    const ORV::HudScreen screen = ORV::HudScreen::forWindow({1280, 720});
     const glm::vec2 p = screen.toWindow({r.x + r.width * 0.1f, r.y + r.height * 0.5f});
     const glm::vec3 want = glm::vec3(colour) * 255.0f;
     const glm::vec3 got = image.mean(int(p.x) - 3, int(p.y) - 3, int(p.x) + 3, int(p.y) + 3);
@@ -207,7 +207,7 @@ TEST(FrontendWindow, PlaysFromTheSplashToALevelByTouch) {
   // colour once the level is tapped.
   Image chosen;
   ASSERT_TRUE(readPng(picked, chosen));
-  const engine::HudScreen screen = engine::HudScreen::forWindow({1280, 720});
+  const ORV::HudScreen screen = ORV::HudScreen::forWindow({1280, 720});
   const glm::vec2 s =
       screen.toWindow({start.x + start.width * 0.1f, start.y + start.height * 0.5f});
   EXPECT_GT(difference(b.mean(int(s.x) - 3, int(s.y) - 3, int(s.x) + 3, int(s.y) + 3),

@@ -41,7 +41,7 @@ TEST(FrameReport, FindsTheSolidColliderAPointIsInsideAnywhereInIt) {
       {{0, 1.7f, 0}, nullptr},
   };
   for (const Case& c : cases) {
-    const engine::Collider* found = engine::colliderAround(*e, c.point);
+    const engine::Collider* found = ORV::colliderAround(*e, c.point);
     SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y << "," << c.point.z);
     if (c.inside) {
       ASSERT_NE(found, nullptr);

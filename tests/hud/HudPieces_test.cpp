@@ -69,11 +69,11 @@ TEST(HudPieces, CountsEachShownWidgetAsTheRendererDrawsIt) {
     TestEngine e;
     e.load("{\"objects\": [" + c.objects + "]}");
     e.frame();
-    const engine::HudScreen screen = engine::HudScreen::forWindow({1920, 1080});
-    engine::HudLayout layout;
+    const ORV::HudScreen screen = ORV::HudScreen::forWindow({1920, 1080});
+    ORV::HudLayout layout;
     layout.build(*e, screen.canvas);
     engine::SceneFrame frame;
-    const engine::PassCount hud = engine::countHud(*e, layout, screen, nullptr, frame);
+    const engine::PassCount hud = ORV::countHud(*e, layout, screen, nullptr, frame);
     EXPECT_EQ(hud.drawCalls, c.drawCalls);
     EXPECT_EQ(hud.triangles, c.triangles);
     // The program and buffers, then a texture and a draw a command.

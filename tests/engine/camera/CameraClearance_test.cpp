@@ -103,7 +103,7 @@ TEST(CameraClearance, CirclingATowerTheCameraIsNeverInsideIt) {
     const glm::vec3 at = e.find("Main").position();
     SCOPED_TRACE(testing::Message()
                  << "yaw " << rig.yaw << " at " << at.x << "," << at.y << "," << at.z);
-    EXPECT_EQ(engine::colliderAround(*e, at), nullptr);
+    EXPECT_EQ(ORV::colliderAround(*e, at), nullptr);
     // The player stays in view: nothing solid on the line from the shot to the pivot.
     const glm::vec3 pivot{0, 1.6f, 0};
     const auto hit =

@@ -196,8 +196,8 @@ TEST(DrawBudgetCheck, LogsEverySampleOverTheBudget) {
   for (const Case& c : cases) {
     TestEngine e;
     e.load("{\"objects\": [" + testing_support::rowOfShapes(c.objects, c.alternate) + "]}");
-    auto& check = e->system<engine::DrawBudgetCheck>();
-    e.frames(static_cast<int>(engine::DrawBudgetCheck::kEveryFrames * 2));
+    auto& check = e->system<ORV::DrawBudgetCheck>();
+    e.frames(static_cast<int>(ORV::DrawBudgetCheck::kEveryFrames * 2));
     EXPECT_EQ(check.state()["samples"], 2) << c.name;
     EXPECT_EQ(e.loggedCount("draw budget: at "), c.finding ? 2u : 0u) << c.name;
     if (c.finding) {
