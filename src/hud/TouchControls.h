@@ -61,7 +61,6 @@ class TouchControls final : public engine::EngineSystem {
   std::optional<glm::vec2> stickAxes(const engine::SceneObject& stick) const;
   // A finger holds this control or button.
   bool held(const engine::SceneObject& control) const;
-  size_t fingerCount() const { return fingers_.size(); }
 
   // Tilt of a stick laid out at `stick` with a finger at `point`: the offset
   // from its centre over its radius (half its shorter side), at most 1 long.

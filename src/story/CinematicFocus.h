@@ -32,9 +32,6 @@ class CinematicFocus : public engine::Component {
   void awake() override;
   void start() override;
 
-  // What start() took, for tests.
-  engine::CameraBrain* cameraBrain() const { return brain.get(); }
-
  private:
   engine::Sequence BlendVirtualCam();
 

@@ -61,8 +61,6 @@ class CameraBrain : public Component {
   bool isBlending() const { return blending_; }
   // 0 at the start of a blend, 1 when it is done (and when not blending).
   float blendProgress() const;
-  // The blend in progress (the default blend read when it began).
-  const CameraBlend& currentBlend() const { return blend_; }
   // What the brain shows after the last evaluation.
   const CameraState& output() const { return output_; }
   Camera* outputCamera() const;

@@ -27,9 +27,8 @@ class CameraClearance : public Component {
   // a frame, before the brains look at the shots.
   void step(double deltaTime);
 
-  // Run time: how far from the pivot the shot stands, and how far it may.
+  // Run time: how far from the pivot the shot stands.
   float distance() const { return distance_; }
-  float freeDistance() const { return free_; }
 
   void onEnable() override;
 

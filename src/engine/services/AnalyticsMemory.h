@@ -22,7 +22,6 @@ class MemoryAnalytics final : public AnalyticsSdk {
   // Delivers the pending checks' status; their continuations run at the start
   // of the next frame.
   void completeCheck(DependencyStatus status);
-  size_t pendingChecks() const { return pending_.size(); }
   size_t checksStarted() const { return checks_; }
   const std::vector<std::string>& events() const { return events_; }
 

@@ -65,7 +65,6 @@ class TimelineDirector : public Component {
   // Per-output bindings: set by code, else the track's authored binding.
   void setBinding(const TimelineTrack* source, Object* target);
   Object* binding(const TimelineTrack* source) const;
-  void clearBindings() { bindings_.clear(); }
 
   // For scene events.
   void Play() { play(); }
