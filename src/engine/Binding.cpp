@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/Charconv.h"
 #include "engine/Engine.h"
@@ -68,6 +69,115 @@ bool bindOperation(Object& target, const std::string& op, BoundOp& out, std::str
   }
   error = "unresolved call target";
   return false;
+}
+
+Object* lookupScenePath(const std::string& path,
+                        const std::function<SceneObject*(std::string_view)>& find,
+                        std::string& why) {
+  std::string objPath = path, typeName;
+  if (auto colon = path.rfind(':'); colon != std::string::npos) {
+    objPath = path.substr(0, colon);
+    typeName = path.substr(colon + 1);
+  }
+  SceneObject* o = find(objPath);
+  if (!o) {
+    why = "unresolved reference \"" + path + "\"";
+    return nullptr;
+  }
+  if (typeName.empty()) return o;
+  if (Component* c = o->findComponent(typeName)) return c;
+  why = "\"" + objPath + "\" has no component " + typeName;
+  return nullptr;
+}
+
+bool bindSceneCall(JsonValue j, SceneObject& owner, const PathLookup& lookup, SceneEvent::Call& out,
+                   const std::function<void(const std::string&)>& problem) {
+  auto fail = [&](const std::string& message) {
+    problem(message);
+    return false;
+  };
+  if (!j.is_object()) return fail("a call is an object with \"target\" and \"op\"");
+  for (const auto& [k, v] : j.items())
+    if (k != "target" && k != "op" && k != "arg" && k != "comment")
+      problem("unknown key \"" + std::string(k) + "\"");
+  const JsonValue opValue = j.find("op");
+  if (!opValue.is_string()) return fail("a call needs an \"op\"");
+  const std::string op(opValue.string());
+  const JsonValue targetValue = j.find("target");
+  Object* target = nullptr;
+  if (targetValue.is_null()) {
+    // The event's own object, as it is: its path may be shared by a sibling.
+    target = &owner;
+  } else if (!targetValue.is_string()) {
+    return fail("\"target\" must be an object path");
+  } else {
+    std::string why;
+    target = lookup(std::string(targetValue.string()), why);
+    if (!target) return fail(why);
+  }
+  // What the authored argument looks like picks among same-named operations.
+  const JsonValue a = j.find("arg");
+  const bool hasArg = !a.is_null();
+  ArgKind authored = ArgKind::None;
+  if (hasArg)
+    authored = a.is_boolean()          ? ArgKind::Bool
+               : a.is_number_integer() ? ArgKind::Int
+               : a.is_number()         ? ArgKind::Float
+                                       : ArgKind::Text;
+  BoundOp bound;
+  std::string why;
+  if (!bindOperation(*target, op, bound, why, authored))
+    return fail(why.empty() ? "operation " + op + " has no target" : why);
+  if (bound.args.size() > 1)
+    return fail("operation " + op + " takes " + std::to_string(bound.args.size()) +
+                " arguments; a scene event call passes at most one");
+  SceneEvent::Call call;
+  call.op = op;
+  call.target.reset(bound.target);
+  call.invoke = bound.invoke;
+  const ArgKind kind = bound.arg;
+
+  if (kind == ArgKind::None) {
+    if (hasArg) return fail("operation " + op + " takes no argument");
+  } else {
+    if (!hasArg)
+      return fail(std::string("operation ") + op + " takes " + argKindName(kind) + " argument");
+    switch (kind) {
+      case ArgKind::Bool:
+        if (!a.is_boolean()) return fail("operation " + op + " takes a bool argument");
+        call.arg = a.boolean();
+        break;
+      case ArgKind::Int:
+        if (!a.is_number_integer()) return fail("operation " + op + " takes an int argument");
+        if (a.is_number_unsigned() ? !std::in_range<int>(a.unsignedInteger())
+                                   : !std::in_range<int>(a.integer()))
+          return fail("operation " + op + ": integer argument out of range");
+        call.arg = static_cast<int>(a.integer());
+        break;
+      case ArgKind::Float:
+        if (!a.is_number()) return fail("operation " + op + " takes a float argument");
+        if (!std::isfinite(a.number()) ||
+            std::fabs(a.number()) > double(std::numeric_limits<float>::max()))
+          return fail("operation " + op + " takes a finite float argument, got " + a.dump());
+        call.arg = a.asFloat();
+        break;
+      case ArgKind::Text:
+        if (!a.is_string()) return fail("operation " + op + " takes a text argument");
+        call.arg = std::string(a.string());
+        break;
+      case ArgKind::Object: {
+        if (!a.is_string()) return fail("operation " + op + " takes an object path argument");
+        Object* o = lookup(std::string(a.string()), why);
+        if (!o) return fail(why);
+        call.arg = Ref<Object>(o);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  out = std::move(call);
+  return true;
 }
 
 bool parseArgText(ArgKind kind, const std::string& text, Value& out, std::string& error) {

@@ -2,16 +2,20 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
+#include "engine/JsonText.h"
 #include "engine/Ref.h"
+#include "engine/SceneEvent.h"
 #include "engine/Value.h"
 
 namespace engine {
 
 class Component;
 class Engine;
+class SceneObject;
 
 // An operation bound on a live target, the way a scene event call binds one.
 struct BoundOp {
@@ -34,6 +38,24 @@ struct BoundOp {
 // Returns false with `error` set when there is none.
 bool bindOperation(Object& target, const std::string& op, BoundOp& out, std::string& error,
                    ArgKind authored = ArgKind::None);
+
+// Finds a call's target, or an object argument, by the path scene data
+// writes ("Root/Child" or "Root/Child:Type"); null with `why` set.
+using PathLookup = std::function<Object*(const std::string& path, std::string& why)>;
+
+// "Root/Child" or "Root/Child:Type" as scene data writes it, the object
+// found by `find` (a path inside one scene): the object, or its first
+// component of Type. Null with `why` set.
+Object* lookupScenePath(const std::string& path,
+                        const std::function<SceneObject*(std::string_view)>& find,
+                        std::string& why);
+
+// Binds one call of a scene event as scene data writes it (`target`, `op`,
+// `arg`; no target is `owner`, the object whose component has the event).
+// Each problem goes to `problem`; returns false when the call cannot be
+// bound. An unknown key is a problem, but the call still binds.
+bool bindSceneCall(JsonValue call, SceneObject& owner, const PathLookup& lookup,
+                   SceneEvent::Call& out, const std::function<void(const std::string&)>& problem);
 
 // Reads a constant argument written as text: true/false, a decimal integer,
 // a finite number, or the text itself. Object arguments are paths and need a

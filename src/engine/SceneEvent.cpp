@@ -38,7 +38,8 @@ void SceneEvent::removeListener(int id) {
 }
 
 void Codec<SceneEvent>::read(JsonValue j, SceneEvent& e, FieldReader& r) {
-  e = SceneEvent{};
+  // The calls are scene data; listeners added by code stay.
+  e.calls().clear();
   if (j.is_null()) return;
   if (!j.is_array()) return r.error("expected an array of calls, got " + jsonTypeName(j));
   r.bindEvent(e, j);

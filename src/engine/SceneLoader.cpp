@@ -421,20 +421,8 @@ class SceneBuilder final : public FieldReader {
 
   // "Path/To/Object" or "Path/To/Object:Type".
   Object* lookup(const std::string& path, std::string& why) {
-    std::string objPath = path, typeName;
-    if (auto colon = path.rfind(':'); colon != std::string::npos) {
-      objPath = path.substr(0, colon);
-      typeName = path.substr(colon + 1);
-    }
-    SceneObject* o = find(objPath);
-    if (!o) {
-      why = "unresolved reference \"" + path + "\"";
-      return nullptr;
-    }
-    if (typeName.empty()) return o;
-    if (Component* c = o->findComponent(typeName)) return c;
-    why = "\"" + objPath + "\" has no component " + typeName;
-    return nullptr;
+    return lookupScenePath(
+        path, [this](std::string_view p) { return find(p); }, why);
   }
 
   // The scene's find, through an index of the roots by name: a scene of many
@@ -480,88 +468,12 @@ class SceneBuilder final : public FieldReader {
   }
 
   void bindCall(SceneEvent& event, JsonValue j, SceneObject& owner) {
-    if (!j.is_object()) return error("a call is an object with \"target\" and \"op\"");
-    for (const auto& [k, v] : j.items())
-      if (k != "target" && k != "op" && k != "arg" && k != "comment")
-        error("unknown key \"" + std::string(k) + "\"");
-    const JsonValue opValue = j.find("op");
-    if (!opValue.is_string()) return error("a call needs an \"op\"");
-    const std::string op(opValue.string());
-    const JsonValue targetValue = j.find("target");
-    Object* target = nullptr;
-    if (targetValue.is_null()) {
-      // The event's own object, as it is: its path may be shared by a sibling.
-      target = &owner;
-    } else if (!targetValue.is_string()) {
-      return error("\"target\" must be an object path");
-    } else {
-      std::string why;
-      target = lookup(std::string(targetValue.string()), why);
-      if (!target) return error(why);
-    }
-    // What the authored argument looks like picks among same-named operations.
-    const JsonValue a = j.find("arg");
-    const bool hasArg = !a.is_null();
-    ArgKind authored = ArgKind::None;
-    if (hasArg)
-      authored = a.is_boolean()          ? ArgKind::Bool
-                 : a.is_number_integer() ? ArgKind::Int
-                 : a.is_number()         ? ArgKind::Float
-                                         : ArgKind::Text;
-    BoundOp bound;
-    std::string why;
-    if (!target || !bindOperation(*target, op, bound, why, authored))
-      return error(why.empty() ? "operation " + op + " has no target" : why);
-    if (bound.args.size() > 1)
-      return error("operation " + op + " takes " + std::to_string(bound.args.size()) +
-                   " arguments; a scene event call passes at most one");
     SceneEvent::Call call;
-    call.op = op;
-    call.target.reset(bound.target);
-    call.invoke = bound.invoke;
-    const ArgKind kind = bound.arg;
-
-    if (kind == ArgKind::None) {
-      if (hasArg) return error("operation " + op + " takes no argument");
-    } else {
-      if (!hasArg)
-        return error(std::string("operation ") + op + " takes " + argKindName(kind) + " argument");
-      switch (kind) {
-        case ArgKind::Bool:
-          if (!a.is_boolean()) return error("operation " + op + " takes a bool argument");
-          call.arg = a.boolean();
-          break;
-        case ArgKind::Int:
-          if (!a.is_number_integer()) return error("operation " + op + " takes an int argument");
-          if (a.is_number_unsigned() ? !std::in_range<int>(a.unsignedInteger())
-                                     : !std::in_range<int>(a.integer()))
-            return error("operation " + op + ": integer argument out of range");
-          call.arg = static_cast<int>(a.integer());
-          break;
-        case ArgKind::Float:
-          if (!a.is_number()) return error("operation " + op + " takes a float argument");
-          if (!std::isfinite(a.number()) ||
-              std::fabs(a.number()) > double(std::numeric_limits<float>::max()))
-            return error("operation " + op + " takes a finite float argument, got " + a.dump());
-          call.arg = a.asFloat();
-          break;
-        case ArgKind::Text:
-          if (!a.is_string()) return error("operation " + op + " takes a text argument");
-          call.arg = std::string(a.string());
-          break;
-        case ArgKind::Object: {
-          if (!a.is_string()) return error("operation " + op + " takes an object path argument");
-          std::string why;
-          Object* o = lookup(std::string(a.string()), why);
-          if (!o) return error(why);
-          call.arg = Ref<Object>(o);
-          break;
-        }
-        default:
-          break;
-      }
-    }
-    event.addCall(std::move(call));
+    const auto find = [this](const std::string& path, std::string& why) {
+      return lookup(path, why);
+    };
+    if (bindSceneCall(j, owner, find, call, [this](const std::string& m) { error(m); }))
+      event.addCall(std::move(call));
   }
 
   Engine& engine_;
