@@ -5,11 +5,13 @@
 #include "editor/SceneSource.h"
 #include "editor/SceneText.h"
 #include "engine/AtomicFile.h"
+#include "engine/Binding.h"
 #include "engine/Engine.h"
 #include "engine/InputScript.h"
 #include "engine/JsonText.h"
 #include "engine/Math.h"
 #include "engine/Reflection.h"
+#include "engine/SceneEvent.h"
 #include "engine/SceneLoader.h"
 
 namespace editor {
@@ -66,6 +68,88 @@ bool readAs(engine::JsonValue value, V& out, std::string& why) {
   engine::Codec<V>::read(value, out, reader);
   why = reader.problem;
   return why.empty();
+}
+
+bool isEvent(const engine::FieldInfo& f) {
+  return f.describe && f.describe().value("kind", "") == "scene event";
+}
+
+const engine::FieldInfo* fieldOf(const std::string& type, const std::string& field) {
+  const engine::TypeInfo* info = engine::TypeRegistry::instance().find(type);
+  return info ? info->findField(field) : nullptr;
+}
+
+// A path of `scene` as scene data writes it; live objects only.
+engine::Object* lookupIn(const engine::Scene& scene, const std::string& path, std::string& why) {
+  return engine::lookupScenePath(
+      path,
+      [&](std::string_view p) {
+        SceneObject* o = scene.find(p);
+        return o && alive(*o) ? o : nullptr;
+      },
+      why);
+}
+
+// Binds a scene event's calls as the scene loader does, their paths in the
+// owner's scene.
+class CallReader final : public engine::FieldReader {
+ public:
+  explicit CallReader(SceneObject& owner) : owner_(owner) {}
+  std::string problem;
+
+  void error(const std::string& message) override {
+    if (problem.empty()) problem = place_ + (place_.empty() ? "" : ": ") + message;
+  }
+  void resolve(const std::string& path, const std::type_info*,
+               std::function<void(engine::Object*)> done) override {
+    std::string why;
+    engine::Object* o = lookupIn(*owner_.scene(), path, why);
+    if (!o) error(why);
+    done(o);
+  }
+  engine::RefSite site() const override { return {}; }
+  void push(const std::string& part) override {
+    marks_.push_back(place_.size());
+    place_ += part;
+  }
+  void pop() override {
+    place_.resize(marks_.back());
+    marks_.pop_back();
+  }
+  void bindEvent(engine::SceneEvent& event, engine::JsonValue calls) override {
+    const engine::PathLookup find = [this](const std::string& path, std::string& why) {
+      return lookupIn(*owner_.scene(), path, why);
+    };
+    for (size_t i = 0; i < calls.size(); ++i) {
+      push("[" + std::to_string(i) + "]");
+      engine::SceneEvent::Call call;
+      if (engine::bindSceneCall(calls[i], owner_, find, call,
+                                [this](const std::string& m) { error(m); }))
+        event.addCall(std::move(call));
+      pop();
+    }
+  }
+
+ private:
+  SceneObject& owner_;
+  std::string place_;
+  std::vector<size_t> marks_;
+};
+
+// Sets a scene event's calls: bound on a fresh component first, so that a
+// call that does not bind changes nothing.
+bool setEvent(Component& c, const engine::FieldInfo& f, const Json& value, std::string& why) {
+  const engine::FlatJson doc = flat(value);
+  auto probe = c.type().create();
+  CallReader check(c.object());
+  f.read(probe.get(), doc.root(), check);
+  if (!check.problem.empty()) {
+    why = c.typeName() + "." + f.name + (check.problem.front() == '[' ? "" : ": ") + check.problem;
+    return false;
+  }
+  CallReader reader(c.object());
+  f.read(&c, doc.root(), reader);
+  return true;
 }
 
 // A word of an input line: quoted when it holds what would split it.
@@ -138,7 +222,8 @@ static Component* componentOf(SceneObject& o, const std::string& type, size_t in
 bool EditSession::read(const Target& t, Json& value, std::string& why) const {
   SceneObject* o = resolve(t.object);
   if (t.key.empty()) {
-    value = o ? Json(true) : Json();
+    const bool there = o && (t.component.empty() || componentOf(*o, t.component, t.componentIndex));
+    value = there ? Json(true) : Json();
     return true;
   }
   if (!o) {
@@ -159,12 +244,45 @@ bool EditSession::read(const Target& t, Json& value, std::string& why) const {
     why = "the component is gone";
     return false;
   }
-  value = f->write(c);
+  if (!isEvent(*f)) {
+    value = f->write(c);
+    return true;
+  }
+  if (auto known = calls_.find(t); known != calls_.end()) {
+    value = known->second;
+    return true;
+  }
+  // As bound, where the files do not hold it.
+  if (!writtenValue(t, value)) value = f->write(c);
+  calls_[t] = value;
   return true;
 }
 
 bool EditSession::apply(const Target& t, const Json& value, std::string& why) {
   SceneObject* o = resolve(t.object);
+  if (t.key.empty() && !t.component.empty()) {
+    // An added component: there (true) or not (null).
+    if (!o) {
+      why = "the object is gone";
+      return false;
+    }
+    Component* c = componentOf(*o, t.component, t.componentIndex);
+    const engine::TypeInfo* info = engine::TypeRegistry::instance().find(t.component);
+    if (c && value.is_null()) {
+      engine_.destroy(*c);
+    } else if (!c && !value.is_null()) {
+      if (!info) {
+        why = "no component type " + t.component;
+        return false;
+      }
+      // Made as the scene loader makes one; adding it wakes and enables it
+      // on an active object, and the next frame starts it.
+      auto made = info->create();
+      info->attach(*made);
+      o->addComponent(std::move(made));
+    }
+    return true;
+  }
   if (t.key.empty()) {
     // An added object: there (a name) or not (null).
     if (o && value.is_null()) {
@@ -217,6 +335,11 @@ bool EditSession::apply(const Target& t, const Json& value, std::string& why) {
     why = c ? t.component + " has no field " + t.key : "the component is gone";
     return false;
   }
+  if (isEvent(*f)) {
+    if (!setEvent(*c, *f, value, why)) return false;
+    calls_[t] = value;
+    return true;
+  }
   return engine::setComponentField(engine_, *c, *f, flat(value).root(), why);
 }
 
@@ -234,6 +357,60 @@ bool EditSession::record(const Target& t, const Json& before, const Json& after)
   return true;
 }
 
+EditSession::Target EditSession::targetOf(const Component& component, const std::string& field) {
+  Target t{addressOf(component.object()), component.typeName(), 0, field};
+  for (auto& c : component.object().components()) {
+    if (c.get() == &component) break;
+    if (c->alive() && c->typeName() == t.component) ++t.componentIndex;
+  }
+  return t;
+}
+
+Json EditSession::fieldValue(const Component& component, const std::string& field) const {
+  Json value;
+  std::string why;
+  return read(targetOf(component, field), value, why) ? value : Json();
+}
+
+std::vector<EditSession::Operation> EditSession::operationsOf(SceneObject& owner,
+                                                              const std::string& target,
+                                                              std::string& why) const {
+  engine::Object* t = target.empty() ? &owner : lookupIn(*owner.scene(), target, why);
+  std::vector<Operation> out;
+  auto offer = [&](const std::string& name, engine::ArgKind arg) {
+    for (const Operation& o : out)
+      if (o.name == name && o.arg == arg) return;
+    out.push_back({name, arg});
+  };
+  auto offerAll = [&](const Component& c) {
+    for (const engine::OpInfo& op : c.type().ops)
+      if (op.args.size() <= 1) offer(op.name, op.arg);
+  };
+  if (auto* o = dynamic_cast<SceneObject*>(t)) {
+    offer("SetActive", engine::ArgKind::Bool);
+    for (auto& c : o->components())
+      if (c->alive()) offerAll(*c);
+  } else if (auto* c = dynamic_cast<Component*>(t)) {
+    offer("SetEnabled", engine::ArgKind::Bool);
+    offerAll(*c);
+  }
+  return out;
+}
+
+Component* EditSession::addComponent(SceneObject& object, const std::string& type,
+                                     std::string& why) {
+  if (!engine::TypeRegistry::instance().find(type)) {
+    why = "no component type " + type;
+    return nullptr;
+  }
+  Target t{addressOf(object), type, 0, ""};
+  for (auto& c : object.components())
+    if (c->alive() && c->typeName() == type) ++t.componentIndex;
+  if (!apply(t, true, why)) return nullptr;
+  record(t, Json(), Json(true));
+  return componentOf(object, type, t.componentIndex);
+}
+
 bool EditSession::setField(Component& component, const std::string& field, const Json& value,
                            std::string& why) {
   const engine::FieldInfo* f = component.type().findField(field);
@@ -241,11 +418,7 @@ bool EditSession::setField(Component& component, const std::string& field, const
     why = component.typeName() + " has no field " + field;
     return false;
   }
-  Target t{addressOf(component.object()), component.typeName(), 0, field};
-  for (auto& c : component.object().components()) {
-    if (c.get() == &component) break;
-    if (c->alive() && c->typeName() == t.component) ++t.componentIndex;
-  }
+  const Target t = targetOf(component, field);
   Json before, after;
   if (!read(t, before, why) || !apply(t, value, why) || !read(t, after, why)) return false;
   return record(t, before, after);
@@ -283,7 +456,8 @@ bool EditSession::undo(std::string& why) {
   if (!canUndo()) return false;
   const Edit& e = edits_[done_ - 1];
   if (e.target.key.empty() && saved_[e.target].added) {
-    why = "the object is saved in the scene file now: remove it there";
+    why = std::string(e.target.component.empty() ? "the object" : "the component") +
+          " is saved in the scene file now: remove it there";
     return false;
   }
   if (!apply(e.target, e.before, why)) return false;
@@ -301,7 +475,8 @@ bool EditSession::redo(std::string& why) {
 std::string EditSession::label(const Edit& e) const {
   std::string path;
   for (auto& [name, n] : e.target.object.steps) path += (path.empty() ? "" : "/") + name;
-  if (e.target.key.empty()) return "adding " + path;
+  if (e.target.key.empty())
+    return "adding " + (e.target.component.empty() ? path : e.target.component + " to " + path);
   return (e.target.component.empty() ? "" : e.target.component + ".") + e.target.key + " of " +
          path;
 }
@@ -367,7 +542,37 @@ std::string objectPath(const ObjectAddress& a) {
   return path;
 }
 
+// The place of the `index`th component of `type` in an object's entry.
+bool componentEntry(const SceneSource::Object& entry, const std::string& type, size_t index,
+                    size_t& at) {
+  for (at = 0; at < entry.components.size(); ++at)
+    if (entry.components[at] == type && index-- == 0) return true;
+  return false;
+}
+
 }  // namespace
+
+bool EditSession::writtenValue(const Target& t, Json& value) const {
+  SceneSource source;
+  std::string why;
+  if (!source.read(engine_.config().sceneDir, t.object.scene, why, texts_)) return false;
+  const SceneSource::Object* entry = sourceOf(source, t.object);
+  size_t at = 0;
+  if (!entry || !componentEntry(*entry, t.component, t.componentIndex, at)) return false;
+  const std::string& text = source.files()[entry->file].text;
+  JsonPath path = entry->path;
+  path.insert(path.end(), {std::string("components"), at, t.key});
+  TextSpan span;
+  if (!findValue(text, path, span, why)) {
+    path.pop_back();
+    if (!findValue(text, path, span, why)) return false;
+    value = Json();  // left out: no calls
+    return true;
+  }
+  engine::JsonError bad;
+  return engine::readJsonText(std::string_view(text).substr(span.begin, span.end - span.begin),
+                              value, bad);
+}
 
 bool EditSession::save(std::string& why) {
   const std::filesystem::path& dir = engine_.config().sceneDir;
@@ -383,9 +588,11 @@ bool EditSession::save(std::string& why) {
     if (t.key.empty() ? now.is_null() || saved.added : now == saved.value) continue;
     changes[t.object.scene].emplace_back(t, now);
   }
+  // Added objects first, then added components, then values.
+  const auto rank = [](const Target& t) { return t.key.empty() ? t.component.empty() ? 0 : 1 : 2; };
   for (auto& [scene, list] : changes)
     std::stable_sort(list.begin(), list.end(),
-                     [](auto& a, auto& b) { return a.first.key.empty() && !b.first.key.empty(); });
+                     [&](auto& a, auto& b) { return rank(a.first) < rank(b.first); });
 
   std::map<std::filesystem::path, std::string> texts;  // the new texts
   for (auto& [scene, list] : changes) {
@@ -403,25 +610,27 @@ bool EditSession::save(std::string& why) {
       if (!source.read(dir, scene, why, texts)) return false;
       ObjectAddress parentAddress = t.object;
       parentAddress.steps.pop_back();
-      const SceneSource::Object* entry = sourceOf(source, t.key.empty() ? parentAddress : t.object);
-      if (!entry && !(t.key.empty() && parentAddress.steps.empty())) {
+      const bool addsObject = t.key.empty() && t.component.empty();
+      const SceneSource::Object* entry = sourceOf(source, addsObject ? parentAddress : t.object);
+      if (!entry && !(addsObject && parentAddress.steps.empty())) {
         why = objectPath(t.object) + " is not written in the scene's files";
         return false;
       }
       std::string& text = texts[source.files()[entry ? entry->file : 0].path];
       JsonPath path = entry ? entry->path : JsonPath{};
       bool ok = false;
-      if (t.key.empty()) {
+      if (addsObject) {
         path.push_back(std::string(entry ? "children" : "objects"));
         ok = appendElement(text, path,
                            "{\"name\": " + Json(t.object.steps.back().first).dump() + "}", why);
+      } else if (t.key.empty()) {
+        // An added component: after the object's last one, with its defaults.
+        path.push_back(std::string("components"));
+        ok = appendElement(text, path, "{\"type\": " + Json(t.component).dump() + "}", why);
       } else {
         if (!t.component.empty()) {
-          size_t left = t.componentIndex, at = 0;
-          while (at < entry->components.size() &&
-                 (entry->components[at] != t.component || left-- != 0))
-            ++at;
-          if (at == entry->components.size()) {
+          size_t at = 0;
+          if (!componentEntry(*entry, t.component, t.componentIndex, at)) {
             why = objectPath(t.object) + ": its " + t.component +
                   " is not written in the scene's files";
             return false;
@@ -429,7 +638,9 @@ bool EditSession::save(std::string& why) {
           path.insert(path.end(), {std::string("components"), at});
         }
         path.push_back(t.key);
-        ok = replaceValue(text, path, valueText(value), why);
+        const engine::FieldInfo* f = fieldOf(t.component, t.key);
+        ok = f && isEvent(*f) ? replaceElements(text, path, value, why)
+                              : replaceValue(text, path, valueText(value), why);
       }
       if (!ok) return false;
     }

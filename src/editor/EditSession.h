@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Value.h"
+
 namespace engine {
 class Component;
 class Engine;
@@ -51,6 +53,10 @@ class EditSession {
   // One of kObjectKeys, with a value as a scene file writes it.
   bool setObjectValue(engine::SceneObject& object, const std::string& key, const Json& value,
                       std::string& why);
+  // A component of a registered type with its defaults, last on `object`,
+  // woken and started as a loaded one is.
+  engine::Component* addComponent(engine::SceneObject& object, const std::string& type,
+                                  std::string& why);
   // A new empty object, last under `parent` (or last of the scene's roots).
   engine::SceneObject* addObject(engine::Scene& scene, engine::SceneObject* parent,
                                  const std::string& name, std::string& why);
@@ -66,6 +72,22 @@ class EditSession {
   // What the next undo and redo would do, for the window ("position of Yard/Gate").
   std::string undoLabel() const;
   std::string redoLabel() const;
+
+  // A field's value as a save would write it: a scene event's calls as the
+  // file (or the last edit) wrote them, targets left out or named as there;
+  // any other field's live value.
+  Json fieldValue(const engine::Component& component, const std::string& field) const;
+
+  // What a scene event's call on `target` may name (a path in `owner`'s
+  // scene, or empty for the owner itself): the built-in SetActive or
+  // SetEnabled and the operations of one argument or none that its
+  // components' types have. Empty with `why` set when the target is not there.
+  struct Operation {
+    std::string name;
+    engine::ArgKind arg = engine::ArgKind::None;
+  };
+  std::vector<Operation> operationsOf(engine::SceneObject& owner, const std::string& target,
+                                      std::string& why) const;
 
   // "set PATH:Type FIELD VALUE" of the field's value now, as an input script
   // writes it.
@@ -84,7 +106,8 @@ class EditSession {
  private:
   // What an edit changes: a component's field (by type and the count of
   // components of that type before it) or a value of the object itself;
-  // an empty key is the object's being there at all (an added object).
+  // an empty key is the component's or, without one, the object's being
+  // there at all (added by the editor).
   struct Target {
     ObjectAddress object;
     std::string component;
@@ -97,16 +120,20 @@ class EditSession {
   };
   struct Edit {
     Target target;
-    Json before, after;  // an added object: null when it is not there
+    Json before, after;  // an added object or component: null when it is not there
   };
   // A value as the file holds it (the live value when first changed since
   // the last save).
   struct Saved {
     Json value;
-    bool added = false;  // an object the editor added and a save wrote
+    bool added = false;  // an object or component the editor added and a save wrote
   };
 
+  static Target targetOf(const engine::Component& component, const std::string& field);
   bool read(const Target& t, Json& value, std::string& why) const;
+  // A scene event's value as its file holds it; nothing when the files do
+  // not hold its component.
+  bool writtenValue(const Target& t, Json& value) const;
   bool apply(const Target& t, const Json& value, std::string& why);
   bool record(const Target& t, const Json& before, const Json& after);
   void keepTexts(const std::string& scene);
@@ -116,6 +143,9 @@ class EditSession {
   std::vector<Edit> edits_;
   size_t done_ = 0;
   std::map<Target, Saved> saved_;
+  // Scene events' calls as written (in a file or by an edit): what is bound
+  // names each target in full, where the author may have left it out.
+  mutable std::map<Target, Json> calls_;
   // Each file's text as last read or written, to tell a change made outside.
   std::map<std::filesystem::path, std::string> texts_;
   bool merging_ = false;

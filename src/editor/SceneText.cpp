@@ -1,10 +1,13 @@
 #include "editor/SceneText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+
+#include "engine/JsonText.h"
 
 namespace editor {
 
@@ -265,6 +268,100 @@ bool replaceValue(std::string& text, const JsonPath& path, std::string_view valu
   return true;
 }
 
+bool replaceElements(std::string& text, const JsonPath& path, const Json& value,
+                     std::string& error) {
+  Walk w;
+  if (!walk(text, path, w, error)) return false;
+  if (!w.found || text[w.span.begin] != '[' || !value.is_array())
+    return replaceValue(text, path, valueText(value), error);
+  Container old;
+  try {
+    old = Scanner(text).container(w.span.begin, 0, true);
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+  const std::vector<Entry>& was = old.entries;
+  if (value.empty() || was.empty()) {
+    text.replace(w.span.begin, w.span.end - w.span.begin, valueText(value));
+    return true;
+  }
+  // The elements' layout: on lines of their own (with the first such one's
+  // indent), or one after another.
+  bool ownLines = false;
+  std::string indent;
+  for (const Entry& e : was) {
+    size_t from = e.begin;
+    while (from > 0 && isBlank(text[from - 1])) --from;
+    if (from > 0 && text[from - 1] == '\n') {
+      ownLines = true;
+      indent = text.substr(from, e.begin - from);
+      break;
+    }
+  }
+  const std::string between = ownLines ? ",\n" + indent : ", ";
+  // After the last element: a comment on its line goes with it.
+  std::string tail = text.substr(was.back().end, old.close - was.back().end);
+  size_t comment = 0;
+  while (comment < tail.size() && isBlank(tail[comment])) ++comment;
+  std::string lastComment;
+  if (tail.compare(comment, 2, "//") == 0) {
+    const size_t eol = std::min(tail.find('\n', comment), tail.size());
+    lastComment = tail.substr(0, eol);
+    tail.erase(0, eol);
+  }
+  // Each new element takes the text of an equal old one not taken yet.
+  std::vector<Json> written(was.size());
+  for (size_t i = 0; i < was.size(); ++i) {
+    engine::JsonError ignored;
+    if (!engine::readJsonText(
+            std::string_view(text).substr(was[i].begin, was[i].end - was[i].begin), written[i],
+            ignored))
+      written[i] = Json();
+  }
+  std::string out = text.substr(old.open, was.front().begin - old.open);
+  std::vector<bool> used(was.size(), false);
+  bool lastKept = false, endsKept = false;
+  for (size_t i = 0; i < value.size(); ++i) {
+    size_t k = 0;
+    while (k < was.size() && (used[k] || written[k] != value[i])) ++k;
+    const bool kept = k < was.size(), last = i + 1 == value.size();
+    if (!kept) {
+      out += valueText(value[i]);
+      if (!last) out += between;
+      continue;
+    }
+    used[k] = true;
+    lastKept = lastKept || k + 1 == was.size();
+    endsKept = last;
+    out += text.substr(was[k].begin, was[k].end - was[k].begin);
+    if (k + 1 < was.size()) {
+      // What followed it up to the next one: the comma, a comment, the break.
+      std::string after = text.substr(was[k].end, was[k + 1].lead - was[k].end);
+      if (last) {
+        after.erase(Scanner(text).skipSpace(was[k].end) - was[k].end, 1);
+        while (!after.empty() && std::isspace(static_cast<unsigned char>(after.back())))
+          after.pop_back();
+        // A line comment ends before the closing bracket.
+        const size_t lineStart = after.rfind('\n');
+        if (after.find("//", lineStart == std::string::npos ? 0 : lineStart) != std::string::npos &&
+            (tail.empty() || tail.front() != '\n'))
+          after += "\n";
+      }
+      out += after;
+    } else if (!last) {
+      out += "," + lastComment + (lastComment.empty() ? between.substr(1) : "\n" + indent);
+    } else {
+      out += lastComment;
+    }
+  }
+  // The old last element changed in place: its comment stays at the end.
+  if (!lastKept && !endsKept) out += lastComment;
+  out += tail + "]";
+  text.replace(w.span.begin, w.span.end - w.span.begin, out);
+  return true;
+}
+
 bool appendElement(std::string& text, const JsonPath& path, std::string_view elementText,
                    std::string& error) {
   Walk w;
@@ -299,12 +396,17 @@ std::string valueText(const Json& value) {
       return s + "]";
     }
     case Json::value_t::object: {
+      // The keys that say what an entry is come first, as authors write
+      // them: {"type": ...} or {"target": ..., "op": ..., "arg": ...}.
+      static const char* const kLeading[] = {"name", "type", "target", "op"};
       std::string s = "{";
-      bool first = true;
-      for (auto& [k, v] : value.items()) {
-        s += (first ? "" : ", ") + memberText(k, valueText(v));
-        first = false;
-      }
+      auto add = [&](const std::string& k, const Json& v) {
+        s += (s.size() > 1 ? ", " : "") + memberText(k, valueText(v));
+      };
+      for (const char* k : kLeading)
+        if (value.contains(k)) add(k, value[k]);
+      for (auto& [k, v] : value.items())
+        if (std::find(std::begin(kLeading), std::end(kLeading), k) == std::end(kLeading)) add(k, v);
       return s + "}";
     }
     default:

@@ -33,6 +33,15 @@ bool findValue(std::string_view text, const JsonPath& path, TextSpan& span, std:
 bool replaceValue(std::string& text, const JsonPath& path, std::string_view valueText,
                   std::string& error);
 
+// Replaces the array at `path` with the elements of `value` (an array),
+// keeping the author's text where it can: an element equal to one written
+// there keeps that one's text, comments and the break after it; new ones are
+// laid out as the elements were, each on its own line when they stood so.
+// A value the text leaves out, or holds as no array, is written as
+// replaceValue writes it.
+bool replaceElements(std::string& text, const JsonPath& path, const Json& value,
+                     std::string& error);
+
 // Appends `elementText` to the array at `path`, after its last element and
 // laid out as that one is. When the array's member is missing from its
 // object, it is added holding the one element.

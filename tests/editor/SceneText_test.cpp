@@ -130,6 +130,92 @@ TEST(SceneTextWrite, AppendsWhereTheChildrenStand) {
   }
 }
 
+// A scene event's calls replaced as a list: a call equal to one written keeps
+// its text and what follows it (comments, the break), new ones are laid out
+// as the calls stand.
+TEST(SceneTextWrite, ReplacesCallsKeepingTheAuthorsText) {
+  const std::string lines =
+      "{\"onClick\": [ // in order\n"
+      "    {\"target\": \"A\", \"op\": \"SetActive\", \"arg\": true}, // first\n"
+      "    {\"op\": \"Press\"},\n"
+      "    {\"target\": \"B\", \"op\": \"SetText\", \"arg\": \"hi\"} // last\n"
+      "  ]}";
+  const char* a = R"({"target": "A", "op": "SetActive", "arg": true})";
+  const char* press = R"({"op": "Press"})";
+  const char* b = R"({"target": "B", "op": "SetText", "arg": "hi"})";
+  const char* c = R"({"target": "C", "op": "SetAlpha", "arg": 0.5})";
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<const char*> calls;
+    std::string expected;
+  } cases[] = {
+      {"a call appended after a last one with a comment",
+       lines,
+       {a, press, b, c},
+       "{\"onClick\": [ // in order\n"
+       "    {\"target\": \"A\", \"op\": \"SetActive\", \"arg\": true}, // first\n"
+       "    {\"op\": \"Press\"},\n"
+       "    {\"target\": \"B\", \"op\": \"SetText\", \"arg\": \"hi\"}, // last\n"
+       "    {\"target\": \"C\", \"op\": \"SetAlpha\", \"arg\": 0.5}\n"
+       "  ]}"},
+      {"the middle call changed",
+       lines,
+       {a, c, b},
+       "{\"onClick\": [ // in order\n"
+       "    {\"target\": \"A\", \"op\": \"SetActive\", \"arg\": true}, // first\n"
+       "    {\"target\": \"C\", \"op\": \"SetAlpha\", \"arg\": 0.5},\n"
+       "    {\"target\": \"B\", \"op\": \"SetText\", \"arg\": \"hi\"} // last\n"
+       "  ]}"},
+      {"the last call changed: its comment stays at the end",
+       lines,
+       {a, press, c},
+       "{\"onClick\": [ // in order\n"
+       "    {\"target\": \"A\", \"op\": \"SetActive\", \"arg\": true}, // first\n"
+       "    {\"op\": \"Press\"},\n"
+       "    {\"target\": \"C\", \"op\": \"SetAlpha\", \"arg\": 0.5} // last\n"
+       "  ]}"},
+      {"the last call removed, its comment with it",
+       lines,
+       {a, press},
+       "{\"onClick\": [ // in order\n"
+       "    {\"target\": \"A\", \"op\": \"SetActive\", \"arg\": true}, // first\n"
+       "    {\"op\": \"Press\"}\n"
+       "  ]}"},
+      {"the first call moved down",
+       lines,
+       {press, a, b},
+       "{\"onClick\": [ // in order\n"
+       "    {\"op\": \"Press\"},\n"
+       "    {\"target\": \"A\", \"op\": \"SetActive\", \"arg\": true}, // first\n"
+       "    {\"target\": \"B\", \"op\": \"SetText\", \"arg\": \"hi\"} // last\n"
+       "  ]}"},
+      {"only the first left: its comment before the closing bracket",
+       "{\"onClick\": [{\"op\": \"Press\"}, // one\n {\"op\": \"Fire\"}]}",
+       {press},
+       "{\"onClick\": [{\"op\": \"Press\"} // one\n]}"},
+      {"calls on one line",
+       R"({"onClick": [{"op": "Press"}, {"op": "Fire"}]})",
+       {press, c},
+       R"({"onClick": [{"op": "Press"}, {"target": "C", "op": "SetAlpha", "arg": 0.5}]})"},
+      {"no calls yet", R"({"onClick": [ ]})", {press}, R"({"onClick": [{"op": "Press"}]})"},
+      {"every call removed", lines, {}, "{\"onClick\": []}"},
+      {"the event left out",
+       R"({"type": "Button"})",
+       {a},
+       R"({"type": "Button", "onClick": [{"target": "A", "op": "SetActive", "arg": true}]})"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json calls = Json::array();
+    for (const char* call : c.calls) calls.push_back(Json::parse(call));
+    std::string text = c.text, error;
+    ASSERT_TRUE(editor::replaceElements(text, {std::string("onClick")}, calls, error)) << error;
+    EXPECT_EQ(text, c.expected);
+    EXPECT_EQ(at(text, {std::string("onClick")}), calls);
+  }
+}
+
 // A path the text does not hold, or text that is not JSON, is refused and
 // the text left as it was.
 TEST(SceneTextWrite, RefusesWhatItCannotPlace) {

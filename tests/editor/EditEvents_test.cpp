@@ -1,0 +1,242 @@
+// The edit session over scene events' calls and components added to objects:
+// both checked as scene data is, undone and redone, and saved into the file
+// each object came from.
+
+#include <gtest/gtest.h>
+
+#include "editor/EditSession.h"
+#include "engine/AtomicFile.h"
+#include "engine/SceneLoader.h"
+#include "engine/render/Shape.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+using editor::EditSession;
+using editor::Json;
+using testing_support::readFile;
+using testing_support::TempDir;
+using testing_support::TestEngine;
+
+// A gate worked by a button of a panel that a part holds.
+const std::string kGate = R"({
+  "objects": [
+    {"name": "Gate", "components": [{"type": "Shape"}, {"type": "Text", "text": "Shut"}]},
+    {"name": "Panel", "children": [
+      {"include": "parts/Buttons"}
+    ]},
+    {"name": "Lamp", "active": false}
+  ]
+}
+)";
+const std::string kButtons = R"({"objects": [
+  {"name": "Open", "components": [
+    {"type": "Button", "onClick": [
+      // the gate says so, then the lamp comes on
+      {"target": "Gate:Text", "op": "SetText", "arg": "Open"},
+      {"target": "Lamp", "op": "SetActive", "arg": true}, // lit
+      {"op": "SetActive", "arg": true}
+    ]}
+  ]},
+  {"name": "Bare"}
+]}
+)";
+
+const char* kSayOpening = R"({"target": "Gate:Text", "op": "SetText", "arg": "Opening"})";
+const char* kLightLamp = R"({"target": "Lamp", "op": "SetActive", "arg": true})";
+const char* kStayOn = R"({"op": "SetActive", "arg": true})";
+
+Json calls(std::initializer_list<const char*> list) {
+  Json a = Json::array();
+  for (const char* c : list) a.push_back(Json::parse(c));
+  return a;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+class EditEventsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dir.path() / "parts");
+    write("Gate.json", kGate);
+    write("parts/Buttons.json", kButtons);
+    ASSERT_TRUE(game->loadScene("Gate"));
+  }
+  void write(const std::string& name, const std::string& text) {
+    std::string error;
+    ASSERT_TRUE(engine::writeFileAtomically(dir.path() / name, text, error)) << error;
+  }
+  std::string file(const std::string& name) { return readFile(dir.path() / name); }
+  engine::Button& button() { return game.component<engine::Button>("Panel/Open"); }
+  // What a click does now: the gate's text and whether the lamp is lit.
+  std::pair<std::string, bool> click(TestEngine& e) {
+    e.find("Lamp").setActive(false);
+    e.component<engine::Text>("Gate").text = "Shut";
+    e.component<engine::Button>("Panel/Open").onClick.invoke();
+    return {e.component<engine::Text>("Gate").text, e.find("Lamp").activeSelf()};
+  }
+  void expectValid() {
+    for (auto& p : engine::SceneLoader::validate(*game, dir.path() / "Gate.json"))
+      ADD_FAILURE() << p.format();
+  }
+
+  TempDir dir;
+  TestEngine game{dir.path()};
+  EditSession session{*game};
+  std::string why;
+};
+
+// A changed call binds at once, code's listeners stay, and the save replaces
+// only that call's text: the others keep theirs, a target left out included.
+TEST_F(EditEventsTest, ACallChangedLiveIsSavedInPlace) {
+  EXPECT_EQ(
+      session.fieldValue(button(), "onClick"),
+      calls({R"({"target": "Gate:Text", "op": "SetText", "arg": "Open"})", kLightLamp, kStayOn}));
+  int heard = 0;
+  button().addClickListener([&] { ++heard; });
+  ASSERT_TRUE(session.setField(button(), "onClick", calls({kSayOpening, kLightLamp, kStayOn}), why))
+      << why;
+  EXPECT_EQ(click(game), std::make_pair(std::string("Opening"), true));
+  EXPECT_EQ(heard, 1);
+
+  ASSERT_TRUE(session.save(why)) << why;
+  EXPECT_EQ(file("parts/Buttons.json"),
+            replaced(kButtons, "\"arg\": \"Open\"", "\"arg\": \"Opening\""));
+  EXPECT_EQ(file("Gate.json"), kGate);
+  expectValid();
+  TestEngine fresh(dir.path());
+  ASSERT_TRUE(fresh->loadScene("Gate"));
+  EXPECT_EQ(click(fresh), std::make_pair(std::string("Opening"), true));
+}
+
+// Calls removed and moved are one step each to undo; undone to the file's
+// own calls, there is nothing to save.
+TEST_F(EditEventsTest, UndoesAndRedoesCallEdits) {
+  ASSERT_TRUE(session.setField(button(), "onClick", calls({kLightLamp, kStayOn}), why)) << why;
+  EXPECT_EQ(click(game), std::make_pair(std::string("Shut"), true));
+  ASSERT_TRUE(session.setField(button(), "onClick", calls({kStayOn, kLightLamp}), why)) << why;
+  EXPECT_EQ(session.undoLabel(), "Button.onClick of Panel/Open");
+  ASSERT_TRUE(session.undo(why));
+  EXPECT_EQ(session.fieldValue(button(), "onClick"), calls({kLightLamp, kStayOn}));
+  ASSERT_TRUE(session.undo(why));
+  EXPECT_EQ(click(game), std::make_pair(std::string("Open"), true));
+  EXPECT_FALSE(session.unsaved());
+  ASSERT_TRUE(session.redo(why));
+  EXPECT_EQ(click(game), std::make_pair(std::string("Shut"), true));
+
+  ASSERT_TRUE(session.save(why)) << why;
+  EXPECT_EQ(file("parts/Buttons.json"),
+            replaced(kButtons,
+                     "      // the gate says so, then the lamp comes on\n"
+                     "      {\"target\": \"Gate:Text\", \"op\": \"SetText\", \"arg\": \"Open\"},\n",
+                     "      // the gate says so, then the lamp comes on\n"));
+  expectValid();
+}
+
+// A call that would not load is refused with the reason, and nothing changes.
+TEST_F(EditEventsTest, RefusesACallSceneDataRefuses) {
+  const struct {
+    Json value;
+    const char* says;
+  } cases[] = {
+      {calls({kLightLamp, R"({"target": "Gate", "op": "Nope"})"}),
+       "Button.onClick[1]: no component of \"Gate\" has an operation Nope"},
+      {calls({R"({"target": "Gate:Text", "op": "Nope"})"}), "Text has no operation Nope"},
+      {calls({R"({"target": "Nowhere", "op": "SetActive", "arg": true})"}),
+       "unresolved reference \"Nowhere\""},
+      {calls({R"({"target": "Lamp", "op": "SetActive", "arg": "yes"})"}), "takes a bool"},
+      {calls({R"({"target": "Lamp", "op": "SetActive"})"}), "takes a bool argument"},
+      {calls({R"({"target": "Lamp"})"}), "a call needs an \"op\""},
+      {Json("SetActive"), "Button.onClick: expected an array of calls"},
+  };
+  const Json before = session.fieldValue(button(), "onClick");
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    why.clear();
+    EXPECT_FALSE(session.setField(button(), "onClick", c.value, why));
+    EXPECT_NE(why.find(c.says), std::string::npos) << why;
+  }
+  EXPECT_EQ(session.fieldValue(button(), "onClick"), before);
+  EXPECT_EQ(click(game), std::make_pair(std::string("Open"), true));
+  EXPECT_FALSE(session.canUndo());
+  EXPECT_FALSE(session.unsaved());
+}
+
+// What a call on a target may name: the built-in, then its components'
+// operations of one argument or none, each once.
+TEST_F(EditEventsTest, OffersTheTargetsOperations) {
+  auto names = [&](const std::string& target) {
+    std::vector<std::string> out;
+    for (auto& op : session.operationsOf(game.find("Panel/Open"), target, why))
+      out.push_back(op.name + ":" + engine::argKindName(op.arg));
+    return out;
+  };
+  using List = std::vector<std::string>;
+  EXPECT_EQ(names("Gate:Text"), (List{"SetEnabled:a bool", "SetText:a text", "SetAlpha:a float"}));
+  const List gate = names("Gate");
+  EXPECT_EQ(gate.front(), "SetActive:a bool");
+  EXPECT_EQ(std::count(gate.begin(), gate.end(), "SetAlpha:a float"), 1) << "Shape's and Text's";
+  EXPECT_NE(std::find(gate.begin(), gate.end(), "SetText:a text"), gate.end());
+  EXPECT_NE(std::find(names("").begin(), names("").end(), "Press:none"), names("").end());
+  EXPECT_TRUE(names("Nowhere").empty());
+  EXPECT_NE(why.find("unresolved reference"), std::string::npos) << why;
+}
+
+// An added component is live with its defaults, appended to the components
+// of the object in the file it came from, laid out as they are (or in a
+// components array of its own), and its fields follow it there.
+TEST_F(EditEventsTest, AddsComponentsWhereTheirObjectsAreWritten) {
+  engine::Component* lit = session.addComponent(game.find("Gate"), "Button", why);
+  ASSERT_TRUE(lit) << why;
+  EXPECT_EQ(game.find("Gate").getComponent<engine::Button>(), lit);
+  EXPECT_TRUE(lit->isActiveAndEnabled());
+  engine::Component* sign = session.addComponent(game.find("Panel/Bare"), "Text", why);
+  ASSERT_TRUE(sign) << why;
+  ASSERT_TRUE(session.setField(*sign, "text", "Push", why)) << why;
+  ASSERT_TRUE(session.setField(*lit, "onClick", calls({kLightLamp}), why)) << why;
+  EXPECT_FALSE(session.addComponent(game.find("Gate"), "Nothing", why));
+  EXPECT_EQ(why, "no component type Nothing");
+  EXPECT_EQ(session.undoLabel(), "Button.onClick of Gate");
+
+  ASSERT_TRUE(session.save(why)) << why;
+  EXPECT_EQ(
+      file("Gate.json"),
+      replaced(
+          kGate, R"("text": "Shut"}])",
+          R"("text": "Shut"}, {"type": "Button", "onClick": [{"target": "Lamp", "op": "SetActive", "arg": true}]}])"));
+  EXPECT_EQ(file("parts/Buttons.json"),
+            replaced(kButtons, R"({"name": "Bare"})",
+                     R"({"name": "Bare", "components": [{"type": "Text", "text": "Push"}]})"));
+  expectValid();
+  TestEngine fresh(dir.path());
+  ASSERT_TRUE(fresh->loadScene("Gate"));
+  EXPECT_EQ(fresh.component<engine::Text>("Panel/Bare").text, "Push");
+  fresh.component<engine::Button>("Gate").onClick.invoke();
+  EXPECT_TRUE(fresh.find("Lamp").activeSelf());
+}
+
+TEST_F(EditEventsTest, UndoOfAnAddRemovesTheComponent) {
+  engine::SceneObject& gate = game.find("Gate");
+  ASSERT_TRUE(session.addComponent(gate, "Shape", why)) << why;
+  EXPECT_EQ(gate.getComponents<engine::Shape>().size(), 2u);
+  EXPECT_EQ(session.undoLabel(), "adding Shape to Gate");
+  ASSERT_TRUE(session.undo(why)) << why;
+  EXPECT_EQ(gate.getComponents<engine::Shape>().size(), 1u);
+  EXPECT_FALSE(session.unsaved());
+  ASSERT_TRUE(session.redo(why)) << why;
+  EXPECT_EQ(gate.getComponents<engine::Shape>().size(), 2u);
+  ASSERT_TRUE(session.save(why)) << why;
+  EXPECT_EQ(file("Gate.json"),
+            replaced(kGate, R"("text": "Shut"}])", R"("text": "Shut"}, {"type": "Shape"}])"));
+  EXPECT_FALSE(session.undo(why)) << "a component, once saved, is removed in the file";
+  EXPECT_EQ(why, "the component is saved in the scene file now: remove it there");
+}
+
+}  // namespace
