@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <sstream>
 
 #include "editor/Picking.h"
@@ -36,8 +37,9 @@ const bool kRegistered = [] {
       [](const std::vector<std::string>& args, std::string& error) -> engine::InputScript::Action {
         // Each verb and the words it takes.
         static const std::pair<const char*, size_t> verbs[] = {
-            {"open", 1}, {"close", 1}, {"click", 3}, {"drag", 5}, {"set", 4},    {"object", 3},
-            {"save", 1}, {"undo", 1},  {"redo", 1},  {"copy", 3}, {"select", 2}, {"view", 2}};
+            {"open", 1},   {"close", 1}, {"click", 3},    {"drag", 5}, {"set", 4},
+            {"object", 3}, {"save", 1},  {"undo", 1},     {"redo", 1}, {"copy", 3},
+            {"select", 2}, {"view", 2},  {"component", 3}};
         const auto verb = std::find_if(std::begin(verbs), std::end(verbs), [&](const auto& v) {
           return !args.empty() && args[0] == v.first;
         });
@@ -45,8 +47,8 @@ const bool kRegistered = [] {
           error =
               "takes open, close, click X Y, drag X0 Y0 X1 Y1, set TYPE FIELD VALUE, object KEY "
               "VALUE, save, "
-              "undo, redo, copy TYPE FIELD, select PATH or view game|free|through (quote a "
-              "value that holds spaces)";
+              "undo, redo, copy TYPE FIELD, select PATH, view game|free|through or component add "
+              "TYPE (quote a value that holds spaces)";
           return {};
         }
         std::string line;
@@ -61,8 +63,8 @@ const bool kRegistered = [] {
       },
       "open|close|click X Y|drag X0 Y0 X1 Y1|set TYPE FIELD VALUE|object KEY "
       "VALUE|save|undo|redo|copy TYPE "
-      "FIELD|select PATH|view game|free|through  drives the editor of the window as its "
-      "panels would");
+      "FIELD|select PATH|view game|free|through|component add TYPE  drives the editor of the "
+      "window as its panels would");
   return true;
 }();
 
@@ -326,11 +328,20 @@ void EditorWindow::pickAt(glm::vec2 pixel, const ORV::HudScreen& screen,
   if (!pickingFor_.empty()) {
     // A reference chosen by picking: the field takes the picked object's path.
     const std::string type = pickingType_, field = pickingFor_;
+    const int call = pickingCall_;
     pickingFor_.clear();
+    pickingCall_ = -1;
     engine::SceneObject* sel = session_->selected();
     engine::Component* c = sel ? sel->findComponent(type) : nullptr;
     if (!hit || !c) return report("nothing picked for " + field, true);
-    apply(*c, field, hit->path());
+    if (call < 0) return apply(*c, field, hit->path());
+    // A scene event's call: its target.
+    Json calls = session_->fieldValue(*c, field);
+    if (!calls.is_array() || static_cast<size_t>(call) >= calls.size())
+      return report("the call picked for is gone", true);
+    calls[static_cast<size_t>(call)] =
+        retarget(*sel, calls[static_cast<size_t>(call)], hit->path());
+    apply(*c, field, calls);
     return;
   }
   session_->select(const_cast<engine::SceneObject*>(hit));
@@ -547,6 +558,12 @@ void EditorWindow::runCommands(const ORV::HudScreen& screen, const engine::Scene
       viewThrough_ = w[1] == "through";
       if (viewThrough_ && !virtualCameraOf(sel))
         report("view: the selection is no virtual camera", true);
+    } else if (w[0] == "component" && w.size() == 3 && w[1] == "add") {
+      if (!sel) {
+        report("component: nothing selected", true);
+        continue;
+      }
+      addComponent(*sel, w[2]);
     } else if (w[0] == "save") {
       save();
     } else if (w[0] == "undo" || w[0] == "redo") {
@@ -792,6 +809,7 @@ void EditorWindow::drawInspector(const ORV::HudScreen& screen) {
       for (auto& f : c->type().fields) fieldWidget(*c, f.name, id++);
     ImGui::PopID();
   }
+  addComponentWidget(*o);
   ImGui::End();
 }
 
@@ -804,27 +822,30 @@ void EditorWindow::fieldWidget(engine::Component& c, const std::string& name, in
   const std::string k = kind.value("kind", "");
   const bool chosen = fieldType_ == c.typeName() && fieldName_ == name;
   const float labelWidth = ImGui::GetWindowWidth() * 0.38f;
+  // A required reference left empty: the engine reports it when read.
+  const bool needed = f->required && f->isEmpty && f->isEmpty(&c);
+  if (needed) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 0.65f, 0.2f, 1));
   if (ImGui::Selectable(name.c_str(), chosen, 0, ImVec2(labelWidth, 0))) {
     fieldType_ = c.typeName();
     fieldName_ = name;
   }
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s (%s)", name.c_str(), kind.dump().c_str());
+  if (needed) ImGui::PopStyleColor();
+  if (ImGui::IsItemHovered())
+    ImGui::SetTooltip("%s (%s)%s", name.c_str(), kind.dump().c_str(),
+                      needed ? "\nrequired: needs a value" : "");
+  if (k == "scene event" && !f->state) {
+    // The calls under the name, across the panel.
+    ImGui::Indent();
+    eventWidget(c, name);
+    ImGui::Unindent();
+    ImGui::PopID();
+    return;
+  }
   ImGui::SameLine();
   ImGui::SetNextItemWidth(-1);
   if (f->state) {
     // Run-time state: shown, never set.
     ImGui::TextDisabled("%s", editor::valueText(value).c_str());
-  } else if (k == "scene event") {
-    if (!value.is_array() || value.empty()) ImGui::TextDisabled("(no calls)");
-    ImGui::BeginGroup();
-    for (const Json& call : value.is_array() ? value : Json::array()) {
-      const std::string target = call.value("target", Json()).is_string()
-                                     ? call["target"].get<std::string>()
-                                     : "(its own object)";
-      const std::string arg = call.contains("arg") ? " " + editor::valueText(call["arg"]) : "";
-      ImGui::TextDisabled("%s: %s%s", target.c_str(), call.value("op", "").c_str(), arg.c_str());
-    }
-    ImGui::EndGroup();
   } else if (k == "bool" && value.is_boolean()) {
     bool b = value.get<bool>();
     if (ImGui::Checkbox("##v", &b)) apply(c, name, b);
@@ -894,6 +915,230 @@ void EditorWindow::fieldWidget(engine::Component& c, const std::string& name, in
     }
   }
   ImGui::PopID();
+}
+
+namespace {
+
+// A call's argument for an operation taking `kind`: the one it has when it
+// fits, else a value to start from.
+void fitArgument(Json& call, engine::ArgKind kind, const engine::SceneObject& owner) {
+  const Json arg = call.value("arg", Json());
+  bool fits = false;
+  switch (kind) {
+    case engine::ArgKind::None:
+      call.erase("arg");
+      return;
+    case engine::ArgKind::Bool:
+      fits = arg.is_boolean();
+      if (!fits) call["arg"] = true;
+      break;
+    case engine::ArgKind::Int:
+      fits = arg.is_number_integer();
+      if (!fits) call["arg"] = 0;
+      break;
+    case engine::ArgKind::Float:
+      fits = arg.is_number();
+      if (!fits) call["arg"] = 0.0;
+      break;
+    case engine::ArgKind::Text:
+      fits = arg.is_string();
+      if (!fits) call["arg"] = "";
+      break;
+    case engine::ArgKind::Object:
+      fits = arg.is_string();
+      if (!fits) call["arg"] = owner.path();
+      break;
+  }
+}
+
+// The kind the call's operation takes: of the one its argument picks among
+// those of its name, as binding picks it.
+engine::ArgKind argumentOf(const std::vector<editor::EditSession::Operation>& ops,
+                           const Json& call) {
+  const std::string op = call.value("op", "");
+  const Json arg = call.value("arg", Json());
+  const engine::ArgKind authored = arg.is_null()             ? engine::ArgKind::None
+                                   : arg.is_boolean()        ? engine::ArgKind::Bool
+                                   : arg.is_number_integer() ? engine::ArgKind::Int
+                                   : arg.is_number()         ? engine::ArgKind::Float
+                                                             : engine::ArgKind::Text;
+  const editor::EditSession::Operation* named = nullptr;
+  for (const auto& o : ops) {
+    if (o.name != op) continue;
+    if (!named) named = &o;
+    const bool objectText = authored == engine::ArgKind::Text && o.arg == engine::ArgKind::Object;
+    const bool intFloat = authored == engine::ArgKind::Int && o.arg == engine::ArgKind::Float;
+    if (o.arg == authored || objectText || intFloat) return o.arg;
+  }
+  return named ? named->arg : engine::ArgKind::None;
+}
+
+}  // namespace
+
+Json EditorWindow::retarget(engine::SceneObject& owner, Json call,
+                            const std::string& target) const {
+  if (target.empty())
+    call.erase("target");
+  else
+    call["target"] = target;
+  std::string why;
+  const auto ops = session_->operationsOf(owner, target, why);
+  // An unknown target stays as typed: the edit is refused and says why.
+  if (ops.empty()) return call;
+  const std::string op = call.value("op", "");
+  if (std::none_of(ops.begin(), ops.end(), [&](const auto& o) { return o.name == op; })) {
+    call["op"] = ops.front().name;
+    fitArgument(call, ops.front().arg, owner);
+  }
+  return call;
+}
+
+void EditorWindow::eventWidget(engine::Component& c, const std::string& field) {
+  Json calls = session_->fieldValue(c, field);
+  if (!calls.is_array()) calls = Json::array();
+  engine::SceneObject& owner = c.object();
+  // The list as a widget changed it this frame; applied once, after.
+  std::optional<Json> changed;
+  bool dragged = false;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float pickWidth = ImGui::CalcTextSize("pick").x + style.FramePadding.x * 2;
+  if (calls.empty()) ImGui::TextDisabled("(no calls)");
+  for (size_t i = 0; i < calls.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    const Json& call = calls[i];
+    const std::string target =
+        call.value("target", Json()).is_string() ? call["target"].get<std::string>() : "";
+    auto change = [&](Json now) {
+      changed = calls;
+      (*changed)[i] = std::move(now);
+    };
+    auto withArg = [&](Json arg) {
+      Json now = call;
+      now["arg"] = std::move(arg);
+      return now;
+    };
+    // The target: typed, or picked in the world.
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%s", target.c_str());
+    ImGui::SetNextItemWidth(-(pickWidth + style.ItemSpacing.x));
+    if (ImGui::InputTextWithHint("##target", "its own object", buf, sizeof buf,
+                                 ImGuiInputTextFlags_EnterReturnsTrue))
+      change(retarget(owner, call, buf));
+    ImGui::SameLine();
+    if (ImGui::SmallButton("pick")) {
+      pickingType_ = c.typeName();
+      pickingFor_ = field;
+      pickingCall_ = static_cast<int>(i);
+      report("click the object that call " + std::to_string(i + 1) + " of " + field + " targets",
+             false);
+    }
+    // The operation, of those the target offers.
+    std::string why;
+    const auto ops = session_->operationsOf(owner, target, why);
+    const std::string op = call.value("op", "");
+    const engine::ArgKind kind = argumentOf(ops, call);
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x * 0.45f);
+    if (ImGui::BeginCombo("##op", op.c_str())) {
+      if (ops.empty()) ImGui::TextDisabled("%s", why.c_str());
+      for (const auto& o : ops) {
+        const std::string label =
+            o.name + (o.arg == engine::ArgKind::None
+                          ? ""
+                          : std::string(" (") + engine::argKindName(o.arg) + ")");
+        if (ImGui::Selectable(label.c_str(), o.name == op && o.arg == kind)) {
+          Json now = call;
+          now["op"] = o.name;
+          fitArgument(now, o.arg, owner);
+          change(now);
+        }
+      }
+      ImGui::EndCombo();
+    }
+    // Its argument, by the kind the operation takes.
+    const float buttons = ImGui::GetFrameHeight() * 3 + style.ItemSpacing.x * 3;
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(std::max(40.0f, ImGui::GetContentRegionAvail().x - buttons));
+    const Json arg = call.value("arg", Json());
+    if (kind == engine::ArgKind::Bool && arg.is_boolean()) {
+      bool b = arg.get<bool>();
+      if (ImGui::Checkbox("##arg", &b)) change(withArg(b));
+    } else if (kind == engine::ArgKind::Int && arg.is_number_integer()) {
+      int n = arg.get<int>();
+      if (ImGui::DragInt("##arg", &n)) {
+        change(withArg(n));
+        dragged = true;
+      }
+    } else if (kind == engine::ArgKind::Float && arg.is_number()) {
+      float x = arg.get<float>();
+      if (ImGui::DragFloat("##arg", &x, 0.05f)) {
+        change(withArg(x));
+        dragged = true;
+      }
+    } else if (kind != engine::ArgKind::None) {
+      // Texts and object paths, taken on Enter.
+      std::snprintf(buf, sizeof buf, "%s",
+                    arg.is_string() ? arg.get<std::string>().c_str() : arg.dump().c_str());
+      if (ImGui::InputText("##arg", buf, sizeof buf, ImGuiInputTextFlags_EnterReturnsTrue))
+        change(withArg(std::string(buf)));
+    } else {
+      ImGui::Dummy(ImVec2(ImGui::CalcItemWidth(), ImGui::GetFrameHeight()));
+    }
+    // Up, down and away.
+    ImGui::SameLine();
+    ImGui::BeginDisabled(i == 0);
+    if (ImGui::ArrowButton("##up", ImGuiDir_Up)) {
+      changed = calls;
+      std::swap((*changed)[i], (*changed)[i - 1]);
+    }
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    ImGui::BeginDisabled(i + 1 == calls.size());
+    if (ImGui::ArrowButton("##down", ImGuiDir_Down)) {
+      changed = calls;
+      std::swap((*changed)[i], (*changed)[i + 1]);
+    }
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    if (ImGui::Button("x", ImVec2(ImGui::GetFrameHeight(), 0))) {
+      changed = calls;
+      changed->erase(i);
+    }
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("remove the call");
+    ImGui::PopID();
+  }
+  // A new call starts on the event's own object, which always offers SetActive.
+  if (ImGui::SmallButton("+ call")) {
+    changed = calls;
+    changed->push_back({{"op", "SetActive"}, {"arg", true}});
+  }
+  if (!changed) return;
+  session_->setMerging(dragged);
+  apply(c, field, *changed);
+  session_->setMerging(false);
+}
+
+void EditorWindow::addComponentWidget(engine::SceneObject& o) {
+  ImGui::Spacing();
+  ImGui::SetNextItemWidth(-1);
+  if (!ImGui::BeginCombo("##addComponent", "Add component", ImGuiComboFlags_HeightLarge)) return;
+  if (ImGui::IsWindowAppearing()) {
+    componentSearch_[0] = 0;
+    ImGui::SetKeyboardFocusHere();
+  }
+  ImGui::SetNextItemWidth(-1);
+  ImGui::InputTextWithHint("##search", "search types", componentSearch_, sizeof componentSearch_);
+  for (const engine::TypeInfo* type : engine::TypeRegistry::instance().all())
+    if (contains(type->name, componentSearch_) && ImGui::Selectable(type->name.c_str()))
+      addComponent(o, type->name);
+  ImGui::EndCombo();
+}
+
+void EditorWindow::addComponent(engine::SceneObject& o, const std::string& type) {
+  std::string why;
+  if (session_->addComponent(o, type, why))
+    report("added " + type + " to " + o.path(), false);
+  else
+    report(why, true);
 }
 
 void EditorWindow::drawOutline(const ORV::HudScreen& screen, const engine::SceneFrame& frame,

@@ -77,6 +77,13 @@ class EditorWindow {
   void drawOutline(const ORV::HudScreen& screen, const engine::SceneFrame& frame,
                    const engine::Camera* camera);
   void fieldWidget(engine::Component& c, const std::string& field, int id);
+  // A scene event's calls, each a target, an operation and its argument.
+  void eventWidget(engine::Component& c, const std::string& field);
+  // A call moved to `target`, its operation kept when the target offers it.
+  nlohmann::json retarget(engine::SceneObject& owner, nlohmann::json call,
+                          const std::string& target) const;
+  void addComponentWidget(engine::SceneObject& o);
+  void addComponent(engine::SceneObject& o, const std::string& type);
   void apply(engine::Component& c, const std::string& field, const nlohmann::json& value);
   void save();
   void report(const std::string& text, bool bad);
@@ -132,8 +139,11 @@ class EditorWindow {
     glm::quat rotation{1, 0, 0, 0};
     glm::vec3 scale{1.0f};
   } grab_;
-  // A reference field waiting for the next pick: its component type and name.
+  // A reference field waiting for the next pick: its component type and name;
+  // of a scene event, the call whose target it picks.
   std::string pickingType_, pickingFor_;
+  int pickingCall_ = -1;
+  char componentSearch_[64] = {};
   char newName_[64] = "NewObject";
   float fontScale_ = 1.0f;
   float toolbarBottom_ = 60.0f;

@@ -1,6 +1,7 @@
 // The editor in the window: an object picked by a click in the world, a field
-// changed through the inspector, the change saved into the scene's own text
-// and found there by a headless load.
+// changed through the inspector, a component added and a scene event's call
+// changed, each saved into the scene's own text and found there by a headless
+// load.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include "engine/Math.h"
 #include "engine/input/ScreenSpace.h"
 #include "engine/render/Shape.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "hud/HudLayout.h"
 #include "support/PngFile.h"
 #include "support/TestEngine.h"
@@ -108,6 +111,63 @@ TEST(FrontendEditor, PicksByAClickChangesFieldsAndSavesThemIntoTheSceneFile) {
   const size_t y = static_cast<size_t>((1.0f - now.y / canvas.y) * png.height) + 30;
   const size_t pixel = (y * png.width + x) * 4;
   EXPECT_GT(png.rgba[pixel + 2], png.rgba[pixel] + 60) << "the crate is not blue";
+}
+
+// The crate gets a text; the bell's call, changed from lighting the lamp to
+// setting that text, is saved in place of the old one.
+TEST(FrontendEditor, AddsAComponentAndChangesAnEventsCallThenSavesBoth) {
+  testing_support::TempDir dir;
+  const fs::path scenes = dir.path() / "scenes";
+  fs::create_directories(scenes / "parts");
+  const std::string bell =
+      "    {\"name\": \"Bell\", \"components\": [{\"type\": \"Button\", \"onClick\": [\n"
+      "      {\"target\": \"Lamp\", \"op\": \"SetActive\", \"arg\": true} // ring\n"
+      "    ]}]},\n"
+      "    {\"name\": \"Lamp\", \"active\": false},\n";
+  std::string yard = kYard;
+  yard.insert(yard.find("    {\"name\": \"Yard\""), bell);
+  std::ofstream(scenes / "Yard.json") << yard;
+  std::ofstream(scenes / "parts" / "Post.json") << kPost;
+  const fs::path script = dir.path() / "edit.txt";
+  std::ofstream(script)
+      << "0.3 editor open\n"
+      << "0.4 editor select Yard/Crate\n"
+      << "0.5 editor component add Text\n"
+      << "0.55 editor component add NoSuchType\n"
+      << "0.6 editor set Text text Ding\n"
+      << "0.7 editor select Bell\n"
+      << R"(0.8 editor set Button onClick "[{\"target\": \"Yard/Crate\", \"op\": \"Nope\"}]")"
+      << "\n"
+      << R"(0.85 editor set Button onClick "[{\"target\": \"Yard/Crate:Text\", \"op\": \"SetText\", \"arg\": \"Dong\"}]")"
+      << "\n"
+      << "0.9 editor save\n"
+      << "1.1 quit\n";
+  PLAY_OR_SKIP(run, dir.path(), "--scene", "Yard", "--scenes", scenes.string(), "--data-dir",
+               (dir.path() / "data").string(), "--input", script.string());
+  EXPECT_NE(run.err.find("editor: added Text to Yard/Crate"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("editor: no component type NoSuchType"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("editor: Button.onClick[0]: no component of \"Yard/Crate\" has an "
+                         "operation Nope"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("editor: saved"), std::string::npos) << run.err;
+
+  std::string expected = yard;
+  const std::string ring = "{\"target\": \"Lamp\", \"op\": \"SetActive\", \"arg\": true} // ring";
+  expected.replace(expected.find(ring), ring.size(),
+                   "{\"target\": \"Yard/Crate:Text\", \"op\": \"SetText\", \"arg\": \"Dong\"} "
+                   "// ring");
+  const std::string red = "/* red */}";
+  expected.insert(expected.find(red) + red.size(), ", {\"type\": \"Text\", \"text\": \"Ding\"}");
+  EXPECT_EQ(testing_support::readFile(scenes / "Yard.json"), expected);
+
+  testing_support::TestEngine fresh(scenes);
+  ASSERT_TRUE(fresh->loadScene("Yard"));
+  auto& text = fresh.component<engine::Text>("Yard/Crate");
+  EXPECT_EQ(text.text, "Ding");
+  fresh.component<engine::Button>("Bell").onClick.invoke();
+  EXPECT_EQ(text.text, "Dong");
+  EXPECT_FALSE(fresh.find("Lamp").activeSelf());
 }
 
 }  // namespace
