@@ -910,6 +910,7 @@ void EditorWindow::fieldWidget(engine::Component& c, const std::string& name, in
       if (ImGui::SmallButton("pick")) {
         pickingType_ = c.typeName();
         pickingFor_ = name;
+        pickingCall_ = -1;
         report("click the object that " + name + " refers to", false);
       }
     }
@@ -1017,7 +1018,10 @@ void EditorWindow::eventWidget(engine::Component& c, const std::string& field) {
       now["arg"] = std::move(arg);
       return now;
     };
-    // The target: typed, or picked in the world.
+    // The call's number, then its target: typed, or picked in the world.
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextDisabled("%zu", i + 1);
+    ImGui::SameLine();
     char buf[512];
     std::snprintf(buf, sizeof buf, "%s", target.c_str());
     ImGui::SetNextItemWidth(-(pickWidth + style.ItemSpacing.x));
@@ -1056,6 +1060,7 @@ void EditorWindow::eventWidget(engine::Component& c, const std::string& field) {
     }
     // Its argument, by the kind the operation takes.
     const float buttons = ImGui::GetFrameHeight() * 3 + style.ItemSpacing.x * 3;
+    const float buttonsAt = ImGui::GetWindowContentRegionMax().x - buttons + style.ItemSpacing.x;
     ImGui::SameLine();
     ImGui::SetNextItemWidth(std::max(40.0f, ImGui::GetContentRegionAvail().x - buttons));
     const Json arg = call.value("arg", Json());
@@ -1083,8 +1088,8 @@ void EditorWindow::eventWidget(engine::Component& c, const std::string& field) {
     } else {
       ImGui::Dummy(ImVec2(ImGui::CalcItemWidth(), ImGui::GetFrameHeight()));
     }
-    // Up, down and away.
-    ImGui::SameLine();
+    // Up, down and away, at the panel's right edge whatever the argument.
+    ImGui::SameLine(std::max(ImGui::GetCursorPosX(), buttonsAt));
     ImGui::BeginDisabled(i == 0);
     if (ImGui::ArrowButton("##up", ImGuiDir_Up)) {
       changed = calls;

@@ -197,6 +197,7 @@ TEST_F(EditEventsTest, AddsComponentsWhereTheirObjectsAreWritten) {
   ASSERT_TRUE(lit) << why;
   EXPECT_EQ(game.find("Gate").getComponent<engine::Button>(), lit);
   EXPECT_TRUE(lit->isActiveAndEnabled());
+  ASSERT_TRUE(session.addComponent(game.find("Panel/Open"), "Shape", why)) << why;
   engine::Component* sign = session.addComponent(game.find("Panel/Bare"), "Text", why);
   ASSERT_TRUE(sign) << why;
   ASSERT_TRUE(session.setField(*sign, "text", "Push", why)) << why;
@@ -211,8 +212,10 @@ TEST_F(EditEventsTest, AddsComponentsWhereTheirObjectsAreWritten) {
       replaced(
           kGate, R"("text": "Shut"}])",
           R"("text": "Shut"}, {"type": "Button", "onClick": [{"target": "Lamp", "op": "SetActive", "arg": true}]}])"));
+  std::string buttons =
+      replaced(kButtons, "    ]}\n  ]},", "    ]},\n    {\"type\": \"Shape\"}\n  ]},");
   EXPECT_EQ(file("parts/Buttons.json"),
-            replaced(kButtons, R"({"name": "Bare"})",
+            replaced(buttons, R"({"name": "Bare"})",
                      R"({"name": "Bare", "components": [{"type": "Text", "text": "Push"}]})"));
   expectValid();
   TestEngine fresh(dir.path());

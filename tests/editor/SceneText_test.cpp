@@ -194,6 +194,11 @@ TEST(SceneTextWrite, ReplacesCallsKeepingTheAuthorsText) {
        "{\"onClick\": [{\"op\": \"Press\"}, // one\n {\"op\": \"Fire\"}]}",
        {press},
        "{\"onClick\": [{\"op\": \"Press\"} // one\n]}"},
+      {"unusual spacing",
+       "{\"onClick\":[\n\t{\"op\":\"Press\"} ,\n\t{\"op\":\"Fire\"}\n]}",
+       {press, R"({"op": "Fire"})", c},
+       "{\"onClick\":[\n\t{\"op\":\"Press\"} ,\n\t{\"op\":\"Fire\"},\n\t{\"target\": \"C\", "
+       "\"op\": \"SetAlpha\", \"arg\": 0.5}\n]}"},
       {"calls on one line",
        R"({"onClick": [{"op": "Press"}, {"op": "Fire"}]})",
        {press, c},
