@@ -198,6 +198,10 @@ TEST_F(EditEventsTest, AddsComponentsWhereTheirObjectsAreWritten) {
   EXPECT_EQ(game.find("Gate").getComponent<engine::Button>(), lit);
   EXPECT_TRUE(lit->isActiveAndEnabled());
   ASSERT_TRUE(session.addComponent(game.find("Panel/Open"), "Shape", why)) << why;
+  // On an object added in the session too: the object is written first.
+  engine::SceneObject* post = session.addObject(*game.find("Gate").scene(), nullptr, "Post", why);
+  ASSERT_TRUE(post) << why;
+  ASSERT_TRUE(session.addComponent(*post, "Shape", why)) << why;
   engine::Component* sign = session.addComponent(game.find("Panel/Bare"), "Text", why);
   ASSERT_TRUE(sign) << why;
   ASSERT_TRUE(session.setField(*sign, "text", "Push", why)) << why;
@@ -210,7 +214,10 @@ TEST_F(EditEventsTest, AddsComponentsWhereTheirObjectsAreWritten) {
   EXPECT_EQ(
       file("Gate.json"),
       replaced(
-          kGate, R"("text": "Shut"}])",
+          replaced(kGate, R"({"name": "Lamp", "active": false})",
+                   R"({"name": "Lamp", "active": false},)"
+                   "\n    {\"name\": \"Post\", \"components\": [{\"type\": \"Shape\"}]}"),
+          R"("text": "Shut"}])",
           R"("text": "Shut"}, {"type": "Button", "onClick": [{"target": "Lamp", "op": "SetActive", "arg": true}]}])"));
   std::string buttons =
       replaced(kButtons, "    ]}\n  ]},", "    ]},\n    {\"type\": \"Shape\"}\n  ]},");
