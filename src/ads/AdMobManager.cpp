@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/ClassWide.h"
 #include "engine/Engine.h"
 #include "engine/services/ScreenSleep.h"
 
@@ -15,6 +16,7 @@ namespace {
 // The log of the adopted manager's engine: the one place the static log can
 // write to from the service's thread, which must not reach for the engine.
 std::atomic<engine::Log*> g_log{nullptr};
+[[maybe_unused]] const bool kLogKept = engine::ClassWide::keep(g_log);
 
 // The manager's run-time state in the state dump.
 class AdsStateSystem final : public engine::EngineSystem {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ads/IRewardedInterstitialHandler.h"
+#include "engine/ClassWide.h"
 #include "engine/Component.h"
 #include "engine/Reflection.h"
 #include "engine/services/AdsSdk.h"
@@ -96,6 +97,7 @@ class AdMobManager : public engine::Component {
 
   static constexpr std::string_view TAG = "QRX Plugin:: AdMobManager:: ";
   static inline engine::Ref<AdMobManager> adManager;
+  static inline const bool adManagerKept_ = engine::ClassWide::keep(adManager);
 
   void OnInitSuccess();
   void LoadRewardedInterstitial();

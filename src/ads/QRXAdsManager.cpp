@@ -3,11 +3,14 @@
 #include <string>
 
 #include "ads/AdMobManager.h"
+#include "engine/ClassWide.h"
 #include "engine/Engine.h"
 
 namespace ORV {
 
 namespace {
+
+[[maybe_unused]] const bool kConsentKept = engine::ClassWide::keep(QRXAdsManager::m_consent);
 
 // The design wants an ad manager in the first scene; a run without one still
 // plays, with ads reported unavailable.

@@ -6,11 +6,17 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/ClassWide.h"
 #include "engine/EngineInternal.h"
 
 namespace engine {
 
 Engine* g_currentEngine = nullptr;
+
+namespace {
+// Each engine beside another is current in its own class-wide values.
+[[maybe_unused]] const bool kCurrentKept = ClassWide::keep(g_currentEngine);
+}  // namespace
 
 Engine* Engine::current() {
   return g_currentEngine;

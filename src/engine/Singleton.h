@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/ClassWide.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Reflection.h"
@@ -17,6 +18,7 @@ template <class T>
 class SceneSingleton : public Component {
  public:
   static T* Instance() {
+    (void)kept_;
     if (T* t = instance_.get()) return t;
     Engine* engine = Engine::current();
     if (!engine) return nullptr;
@@ -35,6 +37,7 @@ class SceneSingleton : public Component {
   static T* StoredInstance() { return instance_.get(); }
 
   void awake() final {
+    (void)kept_;
     T* self = static_cast<T*>(this);
     if (T* current = instance_.get(); current && current != self) {
       engine().destroy(object());
@@ -54,6 +57,7 @@ class SceneSingleton : public Component {
     return info ? info->name : std::string("Singleton");
   }
   static inline Ref<T> instance_;
+  static inline const bool kept_ = ClassWide::keep(instance_);
 };
 
 }  // namespace engine

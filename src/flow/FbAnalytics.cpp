@@ -1,9 +1,14 @@
 #include "flow/FbAnalytics.h"
 
+#include "engine/ClassWide.h"
 #include "engine/Engine.h"
 #include "engine/Reflection.h"
 
 namespace ORV {
+
+namespace {
+[[maybe_unused]] const bool kInstanceKept = engine::ClassWide::keep(FbAnalytics::Instance);
+}  // namespace
 
 void FbAnalytics::awake() {
   if (FbAnalytics* live = Instance.get(); live && live != this) {

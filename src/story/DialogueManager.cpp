@@ -1,5 +1,6 @@
 #include "story/DialogueManager.h"
 
+#include "engine/ClassWide.h"
 #include "engine/Engine.h"
 #include "engine/tween/Tween.h"
 #include "player/ActionTrigger.h"
@@ -8,6 +9,9 @@
 namespace ORV {
 
 engine::Ref<DialogueStarter> DialogueManager::dlgTrigger;
+namespace {
+[[maybe_unused]] const bool kTriggerKept = engine::ClassWide::keep(DialogueManager::dlgTrigger);
+}  // namespace
 
 void DialogueManager::start() {
   player = ORV::GameManager::Instance()->player;
