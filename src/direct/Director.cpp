@@ -110,11 +110,16 @@ void Director::begin(Beat beat) {
 void Director::judgeNow(Pending& p) {
   engine::gatherScene(engine_, frame_, false);
   const auto view = stagedView(engine_, p.staged.get());
-  JudgedBeat judged{p.beat, judge(engine_, frame_, view ? &*view : nullptr, p.beat), {}};
+  JudgedBeat judged{p.beat,
+                    judge(engine_, frame_, view ? &*view : nullptr, p.beat),
+                    {},
+                    engine_.time().frame,
+                    view};
   // The frame the window draws (the main camera's), on a phone's screen.
   judged.counts = ORV::countPhoneFrame(engine_, frame_, phoneHud_);
   for (std::string& over : engine::overBudget(judged.counts))
-    judged.findings.push_back({Fault::DrawBudget, std::move(over), {kPhoneAspect}});
+    judged.findings.push_back({Fault::DrawBudget, std::move(over), {kPhoneAspect}, {}});
+  if (onJudged) onJudged(judged);
   judged_.push_back(std::move(judged));
   p.due = -1;  // done
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,10 @@ struct JudgedBeat {
   std::vector<Finding> findings;
   // The frame as a phone draws it (ORV::kPhone), pass by pass.
   engine::FrameCounts counts;
+  // The step of the run it was judged at (the engine's frame count) and the
+  // shot judged (none: only the HUD was).
+  uint64_t step = 0;
+  std::optional<engine::CameraState> view;
 };
 
 // Watches a run and judges its beats: each dialogue line, subtitle and hint
@@ -48,6 +55,9 @@ class Director {
   void finish();
 
   const std::vector<JudgedBeat>& judged() const { return judged_; }
+
+  // Told of each beat as it is judged, while the engine stands at its shot.
+  std::function<void(const JudgedBeat&)> onJudged;
 
  private:
   struct Lines;

@@ -157,11 +157,11 @@ struct View {
   // wheels); else only its own solids (a character's held prop can hide
   // its face).
   int blocked(const Spot& spot, const SceneObject* self, std::string& by,
-              bool whole = false) const {
+              const SceneObject*& byObject, bool whole = false) const {
     const glm::vec3 right = shot.rotation * glm::vec3(1, 0, 0);
     const glm::vec3 up = shot.rotation * glm::vec3(0, 1, 0);
     const glm::vec3 offsets[] = {{0, 0, 0}, right, -right, up, -up};
-    std::map<std::string, int> blockers;
+    std::map<std::string, std::pair<int, const SceneObject*>> blockers;
     int count = 0;
     for (const glm::vec3& o : offsets) {
       const glm::vec3 target = spot.center + o * (spot.radius * 0.6f);
@@ -174,18 +174,35 @@ struct View {
       });
       if (hit && hit->distance < dist - spot.radius * 0.6f && hit->distance > shot.nearPlane) {
         ++count;
-        ++blockers[sourceName(sight, hit->item)];
+        auto& b = blockers[sourceName(sight, hit->item)];
+        ++b.first;
+        b.second = sight.item(hit->item).source;
       }
     }
     by.clear();
+    byObject = nullptr;
     int most = 0;
     for (const auto& [name, n] : blockers)
-      if (n > most) most = n, by = name;
+      if (n.first > most) most = n.first, by = name, byObject = n.second;
     return count;
   }
   glm::vec2 toCanvas(glm::vec2 ndc) const {
     return screen.toCanvas(
         {(ndc.x * 0.5f + 0.5f) * screen.pixels.x, (0.5f - ndc.y * 0.5f) * screen.pixels.y});
+  }
+  // A box on the canvas as shares of the screen, from its top left.
+  Mark box(Mark::Kind kind, const engine::UIRect& r, std::string role,
+           const SceneObject* object = nullptr) const {
+    const glm::vec2 c = hud.canvas();
+    Mark m{kind, std::move(role), object, {}, {}};
+    if (c.x > 0 && c.y > 0) {
+      m.lo = glm::vec2(r.x, r.y) / c;
+      m.hi = glm::vec2(r.x + r.width, r.y + r.height) / c;
+    }
+    return m;
+  }
+  Mark hudBox(const ORV::HudNode& n, std::string role) const {
+    return box(Mark::Kind::Hud, n.rect, std::move(role), n.object);
   }
   // The shown HUD element over a screen point, if any.
   const ORV::HudNode* hudOver(glm::vec2 ndc) const {
@@ -199,8 +216,12 @@ struct View {
 
 using Out = std::vector<Finding>;
 
-void add(Out& out, Fault fault, std::string message) {
-  out.push_back({fault, std::move(message), {}});
+void add(Out& out, Fault fault, std::string message, std::vector<Mark> marks = {}) {
+  out.push_back({fault, std::move(message), {}, std::move(marks)});
+}
+
+Mark object(const SceneObject* o, std::string role) {
+  return {Mark::Kind::Object, std::move(role), o, {}, {}};
 }
 
 // A person the beat is about, framed: on screen, not cut, not hidden.
@@ -208,28 +229,31 @@ void judgePerson(const View& v, const SceneObject& who, Fault fault, const std::
                  Out& out) {
   const auto head = headOf(v.frame, who);
   if (!head) {
-    add(out, fault, role + " not drawn");
+    add(out, fault, role + " not drawn", {object(&who, role)});
     return;
   }
   const auto s = v.shot.project(head->center);
   if (!s || std::abs(s->x) > 1.0f || std::abs(s->y) > 1.0f) {
-    add(out, fault, role + " off screen");
+    add(out, fault, role + " off screen", {object(&who, role)});
     return;
   }
   const glm::vec3 right = v.shot.rotation * glm::vec3(1, 0, 0);
   const glm::vec3 up = v.shot.rotation * glm::vec3(0, 1, 0);
   for (const glm::vec3& o : {right, -right, up, -up})
     if (!v.inFrame(head->center + o * head->radius)) {
-      add(out, fault, role + "'s head cut by the screen's edge");
+      add(out, fault, role + "'s head cut by the screen's edge", {object(&who, role)});
       return;
     }
   std::string by;
-  if (v.blocked(*head, &who, by) >= kBlockedOf5) {
-    add(out, fault, role + "'s head hidden by " + by);
+  const SceneObject* byObject = nullptr;
+  if (v.blocked(*head, &who, by, byObject) >= kBlockedOf5) {
+    add(out, fault, role + "'s head hidden by " + by,
+        {object(&who, role), object(byObject, "in the way")});
     return;
   }
   if (const ORV::HudNode* n = v.hudOver(*s))
-    add(out, fault, role + "'s head under HUD " + shortName(n->object));
+    add(out, fault, role + "'s head under HUD " + shortName(n->object),
+        {object(&who, role), v.hudBox(*n, "HUD")});
 }
 
 // In play the whole player counts: a body cut at the waist is cut.
@@ -249,33 +273,37 @@ void judgePlayer(const View& v, const SceneObject& player, const SceneObject* ca
     }
   }
   if (spots.empty()) {
-    add(out, Fault::Player, "player not drawn");
+    add(out, Fault::Player, "player not drawn", {object(&player, "player")});
     return;
   }
   int in = 0;
   for (const Spot& s : spots) in += v.inFrame(s.center) ? 1 : 0;
   if (in == 0) {
-    add(out, Fault::Player, "player off screen");
+    add(out, Fault::Player, "player off screen", {object(self, "player")});
     return;
   }
   if (in < static_cast<int>(spots.size())) {
-    add(out, Fault::Player, "player cut by the screen's edge");
+    add(out, Fault::Player, "player cut by the screen's edge", {object(self, "player")});
     return;
   }
   std::string by;
-  if (v.blocked(spots.front(), self, by, self == car) >= kBlockedOf5)
-    add(out, Fault::Player, "player hidden by " + by);
+  const SceneObject* byObject = nullptr;
+  if (v.blocked(spots.front(), self, by, byObject, self == car) >= kBlockedOf5)
+    add(out, Fault::Player, "player hidden by " + by,
+        {object(self, "player"), object(byObject, "in the way")});
 }
 
 void judgeFocus(const View& v, const SceneObject& target, Out& out) {
   const auto b = drawnBounds(v.frame, target);
   if (!b) {
-    if (!v.inFrame(target.position(), 1.0f)) add(out, Fault::Focus, "focus target off screen");
+    if (!v.inFrame(target.position(), 1.0f))
+      add(out, Fault::Focus, "focus target off screen", {object(&target, "focus target")});
     return;
   }
   const Spot middle = spotOf(*b);
   if (!v.inFrame(middle.center, 1.0f)) {
-    add(out, Fault::Focus, "focus target " + target.name() + " off screen");
+    add(out, Fault::Focus, "focus target " + target.name() + " off screen",
+        {object(&target, "focus target")});
     return;
   }
   // The part of its screen box inside the frame; one larger than the screen
@@ -294,13 +322,16 @@ void judgeFocus(const View& v, const SceneObject& target, Out& out) {
     const glm::vec2 ilo = glm::max(lo, glm::vec2(-1.0f)), ihi = glm::min(hi, glm::vec2(1.0f));
     const float shown = std::max(0.0f, ihi.x - ilo.x) * std::max(0.0f, ihi.y - ilo.y);
     if (shown < 0.7f * size.x * size.y) {
-      add(out, Fault::Focus, "focus target " + target.name() + " cut by the screen's edge");
+      add(out, Fault::Focus, "focus target " + target.name() + " cut by the screen's edge",
+          {object(&target, "focus target")});
       return;
     }
   }
   std::string by;
-  if (v.blocked(middle, &target, by) >= kBlockedOf5)
-    add(out, Fault::Focus, "focus target " + target.name() + " hidden by " + by);
+  const SceneObject* byObject = nullptr;
+  if (v.blocked(middle, &target, by, byObject) >= kBlockedOf5)
+    add(out, Fault::Focus, "focus target " + target.name() + " hidden by " + by,
+        {object(&target, "focus target"), object(byObject, "in the way")});
 }
 
 // The near plane clips what lies closer than it, so a camera in a thin pole
@@ -312,7 +343,8 @@ void judgeCamera(const View& v, Out& out) {
     if (auto i = v.sight.inside(v.shot.onNearPlane(corner))) {
       add(out, Fault::CameraIn,
           std::string(v.eyeInside == i ? "camera inside " : "camera against ") +
-              sourceName(v.sight, *i));
+              sourceName(v.sight, *i),
+          {object(v.sight.item(*i).source, v.eyeInside == i ? "camera inside" : "camera against")});
       return;
     }
 }
@@ -390,7 +422,7 @@ void judgeContrast(const View& v, const SceneObject& who, const std::string& rol
   char text[160];
   std::snprintf(text, sizeof text, "%s does not read at night (lightness %.0f against %.0f behind)",
                 role.c_str(), best->first, best->second);
-  add(out, Fault::Contrast, text);
+  add(out, Fault::Contrast, text, {object(&who, "does not read")});
 }
 
 // Of the screen's columns, how many show nothing (within the far plane)
@@ -497,7 +529,8 @@ constexpr float kLegibleLine = 0.014f;
 void judgeHud(const View& v, Out& out) {
   for (const ORV::HudOverlap& o : ORV::hudOverlaps(v.hud))
     add(out, Fault::HudOverlap,
-        "HUD " + shortName(o.a->object) + " overlaps HUD " + shortName(o.b->object));
+        "HUD " + shortName(o.a->object) + " overlaps HUD " + shortName(o.b->object),
+        {v.hudBox(*o.a, "HUD"), v.hudBox(*o.b, "HUD")});
   for (const engine::WorldLabel& label : v.frame.labels) {
     const std::string text = engine::Text::stripRichText(label.text);
     if (text.empty() || label.worldHeight <= 0 || label.color.a < 0.05f) continue;
@@ -525,7 +558,8 @@ void judgeHud(const View& v, Out& out) {
       const float y = std::min(box.y + box.height, r.y + r.height) - std::max(box.y, r.y);
       if (x > 2 && y > 2) {
         add(out, Fault::WorldText,
-            "world text \"" + clip(text, 20) + "\" under HUD " + shortName(n.object));
+            "world text \"" + clip(text, 20) + "\" under HUD " + shortName(n.object),
+            {v.box(Mark::Kind::Box, box, "world text"), v.hudBox(n, "HUD")});
         break;
       }
     }
@@ -544,9 +578,12 @@ void judgeHint(const View& v, Out& out) {
   const auto* ui = v.engine.findObjectOfType<ORV::UI_Manager>();
   if (!ui || !shownOnCanvas(v.hud, ui->hintPanel.get())) return;
   std::string under;
+  const SceneObject* over = nullptr;  // the panel the hint is left up under
   if (const auto* dm = v.engine.findObjectOfType<DialogueManager>();
-      dm && shownOnCanvas(v.hud, dm->dialoguePanel.get()))
+      dm && shownOnCanvas(v.hud, dm->dialoguePanel.get())) {
     under = "the dialogue";
+    over = dm->dialoguePanel.get();
+  }
   // A cutscene plays a timeline; a mini-game's own switch of the controls
   // (a race hiding the walker) is no cutscene, nor is a timeline left on
   // once it has played (the race going on after its introduction).
@@ -559,10 +596,16 @@ void judgeHint(const View& v, Out& out) {
       {&ui->completePanel, "the complete panel"},
       {&ui->failPanel, "the fail panel"}};
   for (const auto& [panel, name] : panels)
-    if (under.empty() && panel->get() && (*panel)->activeInHierarchy()) under = name;
+    if (under.empty() && panel->get() && (*panel)->activeInHierarchy()) {
+      under = name;
+      over = panel->get();
+    }
   if (under.empty()) return;
   const std::string text = ui->hintText ? engine::Text::stripRichText(ui->hintText->text) : "";
-  add(out, Fault::HintUnder, "hint \"" + clip(text) + "\" up under " + under);
+  std::vector<Mark> marks{v.hudBox(*v.hud.find(ui->hintPanel.get()), "hint")};
+  if (const ORV::HudNode* n = over ? v.hud.find(over) : nullptr)
+    marks.push_back(v.hudBox(*n, "over it"));
+  add(out, Fault::HintUnder, "hint \"" + clip(text) + "\" up under " + under, std::move(marks));
 }
 
 // Whether a body part rests on what lies under it, and by how much it
@@ -607,7 +650,8 @@ void judgeHeld(const View& v, const SceneObject& who, Out& out) {
         for (const auto& h : hands) nearest = std::min(nearest, gapBetween(*b, h));
         if (nearest > kRest)
           add(out, Fault::Floating,
-              o.name() + " is not in " + who.name() + "'s hand (" + metres(nearest) + " off)");
+              o.name() + " is not in " + who.name() + "'s hand (" + metres(nearest) + " off)",
+              {object(&o, "held"), object(&who, "holder")});
       },
       false);
 }
@@ -648,13 +692,15 @@ void judgeGrounding(const View& v, Out& out) {
         sinks = std::max(sinks, r.gap);
     }
     if (sinks > -1e8f && sinks < -kRest) {
-      add(out, Fault::Floating, who->name() + " sinks " + metres(-sinks) + " into the ground");
+      add(out, Fault::Floating, who->name() + " sinks " + metres(-sinks) + " into the ground",
+          {object(who, "sinks")});
       continue;
     }
     if (!rests) {
       add(out, Fault::Floating,
           who->name() +
-              (any ? " floats " + metres(floats) + " above the ground" : " hangs over nothing"));
+              (any ? " floats " + metres(floats) + " above the ground" : " hangs over nothing"),
+          {object(who, "floats")});
       continue;
     }
     // Seated (thighs level, feet down): the seat must be there too.
@@ -664,7 +710,7 @@ void judgeGrounding(const View& v, Out& out) {
       const bool level = std::max(size.x, size.z) > size.y * 1.5f;
       const Rest seat = restOf(v.sight, *thigh, from, *who);
       if (level && seat.found && seat.gap > kRest + 0.05f)
-        add(out, Fault::Floating, who->name() + " sits on air");
+        add(out, Fault::Floating, who->name() + " sits on air", {object(who, "sits on air")});
     }
   }
 }

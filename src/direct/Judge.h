@@ -63,10 +63,26 @@ enum class Fault {
 };
 const char* faultName(Fault fault);  // "speaker", "hud-overlap"...
 
+// What a finding points at, to be drawn on its shot.
+struct Mark {
+  enum class Kind {
+    Object,  // a world object: who is out of the shot, what hides them, what the camera is in
+    Hud,     // a HUD element's box
+    Box      // a box on the screen alone (a sign's lettering)
+  };
+  Kind kind = Kind::Object;
+  std::string role;                             // "speaker", "in the way", "HUD"...
+  const engine::SceneObject* object = nullptr;  // Object and Hud
+  // Hud and Box: where it stood at the aspect it was found at, as shares of
+  // the screen from its top left corner.
+  glm::vec2 lo{0.0f}, hi{0.0f};
+};
+
 struct Finding {
   Fault fault = Fault::Speaker;
   std::string message;               // "speaker off screen"
   std::vector<std::string> aspects;  // where it shows ("16:9", ...)
+  std::vector<Mark> marks;           // those of the first aspect it shows at
 };
 
 // Judges the shot of one beat at every aspect, the HUD laid out at each.

@@ -125,7 +125,24 @@ struct Case {
   bool ground = true;
   // Run after the first frame: what a faulty HUD would leave.
   void (*after)(testing_support::TestEngine&) = nullptr;
+  // What the finding marks on its shot, "role Name" each (a box alone by
+  // its role), in order; null: not checked.
+  const char* marks = nullptr;
 };
+
+std::string marksOf(const direct::Finding& f) {
+  std::string out;
+  for (const direct::Mark& m : f.marks) {
+    if (!out.empty()) out += ", ";
+    out += m.role;
+    if (m.object) out += " " + m.object->name();
+  }
+  return out;
+}
+
+bool overlap(const direct::Mark& a, const direct::Mark& b) {
+  return a.lo.x < b.hi.x && b.lo.x < a.hi.x && a.lo.y < b.hi.y && b.lo.y < a.hi.y;
+}
 
 // The hint put back up after the HUD has stepped it aside.
 void hintLeftUp(testing_support::TestEngine& e) {
@@ -160,46 +177,69 @@ TEST_P(Judgements, FireWhereTheShotIsWrongOnly) {
   const auto found = std::find_if(findings.begin(), findings.end(), [&](const direct::Finding& f) {
     return f.fault == c.fault && (!c.message || f.message.find(c.message) != std::string::npos);
   });
-  if (c.message)
-    EXPECT_NE(found, findings.end()) << "expected \"" << c.message << "\", found:\n" << all;
-  else
+  if (!c.message) {
     EXPECT_EQ(found, findings.end()) << "found:\n" << all;
+    return;
+  }
+  ASSERT_NE(found, findings.end()) << "expected \"" << c.message << "\", found:\n" << all;
+  if (c.marks) {
+    EXPECT_EQ(marksOf(*found), c.marks);
+  }
+  // A box is on the screen (a sign's may run off its edge), and the two boxes of an overlap (or of
+  // a sign under the HUD) are seen on each other.
+  std::vector<const direct::Mark*> boxes;
+  for (const direct::Mark& m : found->marks) {
+    if (m.kind == direct::Mark::Kind::Object) continue;
+    EXPECT_TRUE(m.lo.x < m.hi.x && m.lo.y < m.hi.y) << m.role;
+    EXPECT_TRUE(m.hi.x > 0 && m.hi.y > 0 && m.lo.x < 1 && m.lo.y < 1)
+        << m.role << " " << m.lo.x << "," << m.lo.y << " " << m.hi.x << "," << m.hi.y;
+    boxes.push_back(&m);
+  }
+  if (c.fault == Fault::HudOverlap || c.fault == Fault::WorldText) {
+    ASSERT_EQ(boxes.size(), 2u) << marksOf(*found);
+    EXPECT_TRUE(overlap(*boxes[0], *boxes[1])) << marksOf(*found);
+  }
 }
 
 const Case kCases[] = {
     // A line's speaker.
     {"SpeakerFramed", kFramed, BeatKind::Dialogue, "Lena", Fault::Speaker, nullptr},
     {"SpeakerBehindTheCamera", camera(0, 1.6f, -4, 0, 180) + person("Lena", 0, 0, 0),
-     BeatKind::Dialogue, "Lena", Fault::Speaker, "speaker off screen"},
+     BeatKind::Dialogue, "Lena", Fault::Speaker, "speaker off screen", false, true, nullptr,
+     "speaker Lena"},
     {"LineSaidOffScreen", camera(0, 1.6f, -4, 0, 180) + person("Lena", 0, 0, 0), BeatKind::Dialogue,
      "Lena", Fault::Speaker, nullptr, true},
     {"SpeakerBehindAPole", kFramed + box("Pole", 0, 2, -2, 0.4f, 4, 0.4f), BeatKind::Dialogue,
-     "Lena", Fault::Speaker, "speaker's head hidden by Pole"},
+     "Lena", Fault::Speaker, "speaker's head hidden by Pole", false, true, nullptr,
+     "speaker Lena, in the way Pole"},
     {"SpeakerBehindThePlayer", kFramed + person("Player", 0, 0, -2.5f), BeatKind::Dialogue, "Lena",
      Fault::Speaker, "speaker's head hidden by Player"},
     {"SpeakerAtTheEdge", camera(0, 1.6f, -4) + person("Lena", -3.0f, 0, 0), BeatKind::Dialogue,
      "Lena", Fault::Speaker, "speaker's head cut by the screen's edge"},
     {"SpeakerUnderTheHud", kFramed + R"({"name": "Panel", "components": [{"type": "UIElement",
        "anchorMin": [0.2, 0.5], "anchorMax": [0.8, 0.9], "color": [0, 0, 0, 0.8]}]},)",
-     BeatKind::Dialogue, "Lena", Fault::Speaker, "speaker's head under HUD Panel"},
+     BeatKind::Dialogue, "Lena", Fault::Speaker, "speaker's head under HUD Panel", false, true,
+     nullptr, "speaker Lena, HUD Panel"},
     // The player in play.
     {"PlayerFramed", camera(0, 1.6f, -4) + person("Player", 0, 0, 0), BeatKind::Play, nullptr,
      Fault::Player, nullptr},
     {"PlayerBehindAWall",
      camera(0, 1.6f, -4) + person("Player", 0, 0, 0) + box("Wall", 0, 1.5f, -2, 3, 3, 0.2f),
-     BeatKind::Play, nullptr, Fault::Player, "player hidden by Wall"},
+     BeatKind::Play, nullptr, Fault::Player, "player hidden by Wall", false, true, nullptr,
+     "player Player, in the way Wall"},
     {"PlayerCutAtTheWaist", camera(0, 2.2f, -1.5f, 10) + person("Player", 0, 0, 0), BeatKind::Play,
      nullptr, Fault::Player, "player cut by the screen's edge"},
     // A focus shot's target.
     {"FocusTargetFramed", kFramed + box("Target", 0, 0.5f, 0, 1, 1, 1), BeatKind::Focus, "Target",
      Fault::Focus, nullptr},
     {"FocusTargetHalfOut", kFramed + box("Target", 3.6f, 0.5f, 0, 1, 1, 1), BeatKind::Focus,
-     "Target", Fault::Focus, "focus target Target cut by the screen's edge"},
+     "Target", Fault::Focus, "focus target Target cut by the screen's edge", false, true, nullptr,
+     "focus target Target"},
     {"FocusTargetBehind", kFramed + box("Target", 0, 0.5f, -8, 1, 1, 1), BeatKind::Focus, "Target",
      Fault::Focus, "focus target Target off screen"},
     // The camera in something.
     {"CameraInACanopy", kFramed + box("Canopy", 0, 1.6f, -4, 3, 3, 3, "sphere"), BeatKind::Dialogue,
-     "Lena", Fault::CameraIn, "camera inside Canopy"},
+     "Lena", Fault::CameraIn, "camera inside Canopy", false, true, nullptr, "camera inside Canopy"},
     {"CameraInAThinPole", kFramed + box("Pole", 0, 2, -4, 0.1f, 4, 0.1f, "capsule"),
      BeatKind::Dialogue, "Lena", Fault::CameraIn, nullptr},
     {"CameraAgainstAWall", kFramed + box("Wall", 0, 1.5f, -3.7f, 3, 3, 0.2f), BeatKind::Dialogue,
@@ -211,7 +251,7 @@ const Case kCases[] = {
     // The HUD.
     {"HudApart", kFramed + hud(400), BeatKind::Play, nullptr, Fault::HudOverlap, nullptr},
     {"HudOnEachOther", kFramed + hud(150), BeatKind::Play, nullptr, Fault::HudOverlap,
-     "HUD A overlaps HUD B"},
+     "HUD A overlaps HUD B", false, true, nullptr, "HUD A, HUD B"},
     {"ButtonOverTheLetterbox", kFramed + barUnderButton(true), BeatKind::Focus, nullptr,
      Fault::HudOverlap, nullptr},
     {"ButtonOverABar", kFramed + barUnderButton(false), BeatKind::Focus, nullptr, Fault::HudOverlap,
@@ -220,7 +260,8 @@ const Case kCases[] = {
      camera(0, 1.6f, -4) + R"({"name": "Sign", "position": [0, 1.6, 0], "components": [
        {"type": "WorldText", "text": "GAMES", "fontSize": 0.5}]},)" +
          hud(400),
-     BeatKind::Play, nullptr, Fault::WorldText, "world text \"GAMES\" under HUD A"},
+     BeatKind::Play, nullptr, Fault::WorldText, "world text \"GAMES\" under HUD A", false, true,
+     nullptr, "world text, HUD A"},
     {"SignInTheClear",
      camera(0, 1.6f, -4) + R"({"name": "Sign", "position": [0, 3.5, 0], "components": [
        {"type": "WorldText", "text": "GAMES", "fontSize": 0.5}]},)" +
@@ -247,7 +288,7 @@ const Case kCases[] = {
     {"HintInPlay", kFramed + hintHud(false), BeatKind::Play, nullptr, Fault::HintUnder, nullptr},
     {"HintUnderTheCompletePanel", kFramed + hintHud(true), BeatKind::Complete, nullptr,
      Fault::HintUnder, "hint \"Walk to the line\" up under the complete panel", false, true,
-     hintLeftUp},
+     hintLeftUp, "hint Hint, over it Complete"},
     {"HintUnderACutscene", kFramed + hintHud(false) + film(true), BeatKind::Subtitle, nullptr,
      Fault::HintUnder, "hint \"Walk to the line\" up under a cutscene", false, true, hintLeftUp},
     {"HintAfterATimelineHasPlayed", kFramed + hintHud(false) + film(false), BeatKind::GameStart,
@@ -288,7 +329,8 @@ const Case kCases[] = {
          person("Player", 0, 0, 0, R"(, {"type": "Appearance"})", R"(, "children": [
        {"name": "Cup", "position": [0, 2.4, 0], "components": [{"type": "IK_MakeChild"},
          {"type": "Shape", "size": [0.2, 0.3, 0.2], "color": [0.9, 0.8, 0.2, 1]}]}])"),
-     BeatKind::Play, nullptr, Fault::Floating, "Cup is not in Player's hand"},
+     BeatKind::Play, nullptr, Fault::Floating, "Cup is not in Player's hand", false, true, nullptr,
+     "held Cup, holder Player"},
     {"OnABench",
      camera(0, 1.6f, -4) + person("Lena", 0, 0.5f, 0) + box("Bench", 0, 0.25f, 0, 1, 0.5f, 1),
      BeatKind::Dialogue, "Lena", Fault::Floating, nullptr},
