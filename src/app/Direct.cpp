@@ -1,16 +1,12 @@
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "app/Commands.h"
 #include "app/Session.h"
+#include "app/WalkthroughRun.h"
 #include "direct/Director.h"
 #include "direct/Report.h"
 #include "direct/Walkthrough.h"
-#include "engine/Engine.h"
 #include "hud/FrameReport.h"
 
 namespace fs = std::filesystem;
@@ -19,84 +15,18 @@ namespace orv {
 
 namespace {
 
-// A fresh folder for one run's stored settings, removed when done.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "orv-direct-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-// Plays one walkthrough as the test suite does (the level stored, the next
-// one unlocked, a fresh data folder) and judges its beats.
+// Plays one walkthrough as the test suite does and judges its beats.
 direct::ScriptResult direct1(const DirectOptions& options, const fs::path& script) {
   direct::ScriptResult result;
   result.script = script;
-  direct::WalkthroughHeader header;
-  try {
-    header = direct::readHeader(script);
-  } catch (const direct::ScriptError& e) {
-    result.error = e.what();
-    return result;
+  WalkthroughRun run;
+  const bool opened = run.open(options.scenesDir, options.seed, script, result.error);
+  result.level = run.header().level;
+  if (!opened) return result;
+  while (run.step()) {
   }
-  result.level = header.level;
-  ScratchDir data;
-  if (data.path().empty()) {
-    result.error = "cannot make a temporary data folder";
-    return result;
-  }
-  {
-    std::ofstream settings(data.path() / "settings.json");
-    settings << nlohmann::json{{"SelectedLevel", header.level},
-                               {"UnlockedLevels", header.level + 1}}
-                    .dump();
-    if (!settings) {
-      result.error = "cannot write the stored settings";
-      return result;
-    }
-  }
-  RunOptions run;
-  run.scene = header.scene;
-  run.scenesDir = options.scenesDir;
-  run.dataDir = data.path();
-  run.inputFile = script;
-  run.seed = options.seed;
-  run.console = false;
-  Session session;
-  if (auto code = session.open(run)) {
-    result.error = "the run did not start (exit " + std::to_string(*code) + ")";
-    return result;
-  }
-  engine::Engine& e = session.engine();
-  std::vector<std::string> problems;
-  e.log().addSink([&problems](engine::LogLevel level, const std::string& line) {
-    if (level == engine::LogLevel::Error && problems.size() < 3) problems.push_back(line);
-  });
-  {
-    direct::Director director(e);
-    const auto frames = static_cast<uint64_t>(std::ceil(header.seconds / run.dt - 1e-6));
-    for (uint64_t i = 0; i < frames && !session.stopRequested(); ++i) {
-      e.step(run.dt);
-      director.afterStep();
-    }
-    director.finish();
-    result.beats = director.judged();
-  }
-  if (session.close(kExitOk) != kExitOk)
-    result.error = "the walkthrough did not play cleanly (a line of it missed its target)";
-  else if (!problems.empty())
-    result.error = "the run logged an error: " + problems.front();
+  result.error = run.finish();
+  result.beats = run.director().judged();
   return result;
 }
 
