@@ -190,14 +190,14 @@ struct View {
     return screen.toCanvas(
         {(ndc.x * 0.5f + 0.5f) * screen.pixels.x, (0.5f - ndc.y * 0.5f) * screen.pixels.y});
   }
-  // A box on the canvas as shares of the screen, from its top left.
+  // A box on the canvas (y up) as shares of the screen from its top left.
   Mark box(Mark::Kind kind, const engine::UIRect& r, std::string role,
            const SceneObject* object = nullptr) const {
     const glm::vec2 c = hud.canvas();
     Mark m{kind, std::move(role), object, {}, {}};
     if (c.x > 0 && c.y > 0) {
-      m.lo = glm::vec2(r.x, r.y) / c;
-      m.hi = glm::vec2(r.x + r.width, r.y + r.height) / c;
+      m.lo = {r.x / c.x, 1.0f - (r.y + r.height) / c.y};
+      m.hi = {(r.x + r.width) / c.x, 1.0f - r.y / c.y};
     }
     return m;
   }

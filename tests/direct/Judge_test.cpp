@@ -194,6 +194,10 @@ TEST_P(Judgements, FireWhereTheShotIsWrongOnly) {
     EXPECT_TRUE(m.hi.x > 0 && m.hi.y > 0 && m.lo.x < 1 && m.lo.y < 1)
         << m.role << " " << m.lo.x << "," << m.lo.y << " " << m.hi.x << "," << m.hi.y;
     boxes.push_back(&m);
+    // The bar stands across the top of the screen.
+    if (m.object && m.object->name() == "Bar") {
+      EXPECT_LT(m.lo.y, 0.02f) << m.lo.y;
+    }
   }
   if (c.fault == Fault::HudOverlap || c.fault == Fault::WorldText) {
     ASSERT_EQ(boxes.size(), 2u) << marksOf(*found);
