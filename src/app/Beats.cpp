@@ -76,6 +76,7 @@ editor::ReviewedBeat reviewed(const direct::JudgedBeat& judged, engine::Engine& 
   b.step = judged.step;
   b.kind = direct::beatName(judged.beat.kind);
   b.text = judged.beat.text;
+  b.replaced = judged.beat.replaced;
   if (judged.view) {
     b.hasShot = true;
     b.shot = *judged.view;

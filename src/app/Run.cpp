@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/Beats.h"
 #include "app/Commands.h"
 #include "app/Session.h"
 #include "engine/Engine.h"
@@ -63,6 +64,9 @@ int runWindow([[maybe_unused]] const RunOptions& options,
   opts.displayHz = options.displayHz;
   opts.displayJitter = options.displayJitter;
   opts.seed = options.seed;
+#ifndef __EMSCRIPTEN__
+  opts.beats = makeBeatReview(options.scenesDir, options.seed);
+#endif
   if (!opts.recordFile.empty())
     opts.recordHeader =
         "What a player did in `orv play`, frame by frame. Replay it headless from the\n"

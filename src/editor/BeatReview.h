@@ -53,6 +53,9 @@ struct ReviewedBeat {
   std::vector<std::string> lines, hints, panels;
   std::vector<BeatFinding> findings;
   bool hasShot = false;  // a shot was judged (else only the HUD)
+  // Judged as the next beat of its kind came: the HUD up is that one's, so
+  // only the shot was judged.
+  bool replaced = false;
   engine::CameraState shot;
 };
 

@@ -20,6 +20,7 @@
 #include "engine/camera/VirtualCamera.h"
 #include "engine/input/ScreenSpace.h"
 #include "engine/render/SceneDraw.h"
+#include "frontend/EditorBeats.h"
 #include "hud/HudLayout.h"
 
 namespace orv::frontend {
@@ -37,9 +38,10 @@ const bool kRegistered = [] {
       [](const std::vector<std::string>& args, std::string& error) -> engine::InputScript::Action {
         // Each verb and the words it takes.
         static const std::pair<const char*, size_t> verbs[] = {
-            {"open", 1},   {"close", 1}, {"click", 3},    {"drag", 5}, {"set", 4},
-            {"object", 3}, {"save", 1},  {"undo", 1},     {"redo", 1}, {"copy", 3},
-            {"select", 2}, {"view", 2},  {"component", 3}};
+            {"open", 1},   {"close", 1},  {"click", 3}, {"drag", 5},  {"set", 4},
+            {"object", 3}, {"save", 1},   {"undo", 1},  {"redo", 1},  {"copy", 3},
+            {"select", 2}, {"view", 2},   {"review", 2}, {"beat", 2}, {"back", 1},
+            {"component", 3}};
         const auto verb = std::find_if(std::begin(verbs), std::end(verbs), [&](const auto& v) {
           return !args.empty() && args[0] == v.first;
         });
@@ -47,8 +49,8 @@ const bool kRegistered = [] {
           error =
               "takes open, close, click X Y, drag X0 Y0 X1 Y1, set TYPE FIELD VALUE, object KEY "
               "VALUE, save, "
-              "undo, redo, copy TYPE FIELD, select PATH, view game|free|through or component add "
-              "TYPE (quote a value that holds spaces)";
+              "undo, redo, copy TYPE FIELD, select PATH, view game|free|through, review FILE, "
+              "beat N, back or component add TYPE (quote a value that holds spaces)";
           return {};
         }
         std::string line;
@@ -63,8 +65,8 @@ const bool kRegistered = [] {
       },
       "open|close|click X Y|drag X0 Y0 X1 Y1|set TYPE FIELD VALUE|object KEY "
       "VALUE|save|undo|redo|copy TYPE "
-      "FIELD|select PATH|view game|free|through|component add TYPE  drives the editor of the "
-      "window as its panels would");
+      "FIELD|select PATH|view game|free|through|review FILE|beat N|back|component add TYPE  "
+      "drives the editor of the window as its panels would");
   return true;
 }();
 
@@ -89,9 +91,22 @@ engine::VirtualCamera* virtualCameraOf(engine::SceneObject* o) {
 
 }  // namespace
 
-EditorWindow::EditorWindow(engine::Engine& engine) : engine_(engine) {
+EditorWindow::EditorWindow(engine::Engine& engine, std::shared_ptr<editor::BeatReview> beats)
+    : engine_(engine),
+      beats_(std::make_unique<EditorBeats>(
+          std::move(beats), [this](const std::string& text, bool bad) { report(text, bad); })) {
   (void)kRegistered;
   g_editor = this;
+}
+
+editor::HeldBeat* EditorWindow::shownBeat() const {
+  return open_ ? beats_->shown() : nullptr;
+}
+
+void EditorWindow::drawBeatMarks(const ORV::HudScreen& screen, const engine::SceneFrame& frame,
+                                 const engine::Camera* camera,
+                                 const ORV::HudLayout& layout) const {
+  beats_->drawMarks(screen, frame, camera, layout, toolbarBottom_);
 }
 
 void EditorWindow::afterStep() {}
@@ -102,6 +117,8 @@ EditorWindow::~EditorWindow() {
 
 void EditorWindow::toggle() {
   open_ = !open_;
+  // Closed, the editor shows the game again.
+  if (!open_) beats_->command({"back"});
   if (open_ && !session_) session_ = std::make_unique<editor::EditSession>(engine_);
   engine_.log().info(open_ ? "editor: open" : "editor: closed");
 }
@@ -198,6 +215,8 @@ bool EditorWindow::handleEvent(const SDL_Event& ev, const ORV::HudScreen& screen
           pressedSinceDraw_ |= 1u << (ev.button.button - 1);
         }
       } else if (ev.button.button == SDL_BUTTON_LEFT) {
+        // A beat's shot is the review's engine's, not the game's to pick in.
+        if (beats_->shown()) return true;
         if (pickingFor_.empty() && grabGizmo(pixel, screen, camera)) return true;
         pickAt(pixel, screen, frame, camera);
       } else if (ev.button.button == SDL_BUTTON_RIGHT) {
@@ -243,7 +262,7 @@ bool EditorWindow::handleEvent(const SDL_Event& ev, const ORV::HudScreen& screen
         toggle();
         return true;
       }
-      if (open_ && !io.WantCaptureMouse) pickAt(pixel, screen, frame, camera);
+      if (open_ && !io.WantCaptureMouse && !beats_->shown()) pickAt(pixel, screen, frame, camera);
       return open_;
     }
     case SDL_FINGERMOTION:
@@ -268,7 +287,7 @@ int EditorWindow::steps(int due) {
 }
 
 bool EditorWindow::placeView(engine::Camera* camera) {
-  if (!open_ || !camera) return false;
+  if (!open_ || !camera || beats_->shown()) return false;
   if (freeCamera_) {
     camera->setDrawnPose(eye_, flyRotation(yaw_, pitch_));
     return true;
@@ -320,6 +339,8 @@ bool EditorWindow::viewOf(const engine::Camera* camera, const ORV::HudScreen& sc
 
 void EditorWindow::pickAt(glm::vec2 pixel, const ORV::HudScreen& screen,
                           const engine::SceneFrame& frame, const engine::Camera* camera) {
+  if (beats_->shown())
+    return report("a beat's shot is not the game's: back to the game to pick", true);
   engine::CameraView view;
   if (!viewOf(camera, screen, view)) return report("no camera", true);
   glm::vec3 origin, direction;
@@ -569,6 +590,8 @@ void EditorWindow::runCommands(const ORV::HudScreen& screen, const engine::Scene
     } else if (w[0] == "undo" || w[0] == "redo") {
       const bool done = w[0] == "undo" ? session_->undo(why) : session_->redo(why);
       if (!done) report(why.empty() ? "nothing to " + w[0] : why, true);
+    } else if (beats_->command(w)) {
+      if (w[0] != "back") beatsOpen_ = true;
     } else {
       report("cannot do \"" + w[0] + "\"", true);
     }
@@ -577,6 +600,7 @@ void EditorWindow::runCommands(const ORV::HudScreen& screen, const engine::Scene
 
 void EditorWindow::draw(const ORV::HudScreen& screen, const engine::SceneFrame& frame,
                         const engine::Camera* camera) {
+  beats_->settle();
   runCommands(screen, frame, camera);
   if (!open_) {
 #ifndef NDEBUG
@@ -619,9 +643,17 @@ void EditorWindow::draw(const ORV::HudScreen& screen, const engine::SceneFrame& 
   // at a desktop's size.
   fontScale_ = std::max(15.0f, 18.0f * screen.scale) / ImGui::GetIO().Fonts->Fonts[0]->FontSize;
   drawToolbar(screen);
-  drawHierarchy(screen);
-  drawInspector(screen);
-  drawOutline(screen, frame, camera);
+  const float below = toolbarBottom_ + 6;
+  if (beatsOpen_)
+    beats_->drawPanel(screen, fontScale_, below);
+  else
+    drawHierarchy(screen);
+  if (beats_->shown()) {
+    beats_->drawDetails(screen, fontScale_, below);
+  } else {
+    drawInspector(screen);
+    drawOutline(screen, frame, camera);
+  }
   ImGuiIO& io = ImGui::GetIO();
   for (int b = 0; b < 3; ++b)
     if (releaseAfterDraw_ & (1u << b)) io.MouseDown[b] = false;
@@ -694,6 +726,10 @@ void EditorWindow::drawToolbar(const ORV::HudScreen& screen) {
   ImGui::BeginDisabled(!virtualCameraOf(sel));
   if (ImGui::Checkbox("View through", &viewThrough_) && viewThrough_) freeCamera_ = false;
   ImGui::EndDisabled();
+  ImGui::SameLine();
+  ImGui::TextDisabled("|");
+  ImGui::SameLine();
+  ImGui::Checkbox("Beats", &beatsOpen_);
   if (!status_.empty()) {
     ImGui::TextColored(statusBad_ ? ImVec4(1, 0.45f, 0.4f, 1) : ImVec4(0.6f, 1, 0.6f, 1), "%s",
                        status_.c_str());

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/BeatReview.h"
 #include "editor/EditSession.h"
 
 namespace engine {
@@ -19,10 +20,13 @@ struct SceneFrame;
 }  // namespace engine
 
 namespace ORV {
+class HudLayout;
 struct HudScreen;
 }  // namespace ORV
 
 namespace orv::frontend {
+
+class EditorBeats;
 
 // The editor over the running game (F4, or its tab in debug builds): the
 // scene's hierarchy, an inspector of the selected object, picking by a click
@@ -30,7 +34,9 @@ namespace orv::frontend {
 // Changes go through an edit session, saved into the scene files.
 class EditorWindow {
  public:
-  explicit EditorWindow(engine::Engine& engine);
+  // `beats` judges walkthroughs for the Beats panel (null: none here).
+  explicit EditorWindow(engine::Engine& engine,
+                        std::shared_ptr<editor::BeatReview> beats = nullptr);
   ~EditorWindow();
 
   bool isOpen() const { return open_; }
@@ -61,6 +67,12 @@ class EditorWindow {
 
   // The tab that opens the editor (debug builds), in window pixels.
   static void tabRect(const ORV::HudScreen& screen, glm::vec2& lo, glm::vec2& hi);
+
+  // The walkthrough's beat shown in place of the game (the Beats panel),
+  // if any, and its findings' marks over its frame.
+  editor::HeldBeat* shownBeat() const;
+  void drawBeatMarks(const ORV::HudScreen& screen, const engine::SceneFrame& frame,
+                     const engine::Camera* camera, const ORV::HudLayout& layout) const;
 
   // What an input script's `editor` lines ask, done at the next draw as the
   // panels would do it.
@@ -99,6 +111,8 @@ class EditorWindow {
 
   engine::Engine& engine_;
   std::unique_ptr<editor::EditSession> session_;
+  std::unique_ptr<EditorBeats> beats_;
+  bool beatsOpen_ = false;
   bool open_ = false;
   std::deque<std::string> commands_;
   // The field the copy line and the status refer to.

@@ -555,6 +555,7 @@ class PlayLoop {
   // and the screenshots that are due.
   void draw(double blend) {
     tellSaveFailure();
+    if (editor::HeldBeat* beat = editor_.shownBeat()) return drawBeat(*beat);
     engine::Camera* camera = engine::Camera::main();
     if (camera && screen_.canvas.y > 0) camera->aspect = screen_.canvas.x / screen_.canvas.y;
     const glm::ivec2 pixels = window_.drawable();
@@ -575,9 +576,41 @@ class PlayLoop {
     stats.items = scene_.stats().items;
     hud_.draw(engine_, layout_, screen_, touch_, ads_->overlay(), camera, frame_,
               debug_ ? &stats : nullptr, [&] { editor_.draw(screen_, frame_, camera); });
-    takeDueShots(pixels, world, camera);
+    takeDueShots(pixels, world, camera, engine_, frame_, layout_);
     if (between || edited) camera->clearDrawnPose();
     editor_.afterDraw(camera);
+  }
+
+  // A walkthrough's beat in place of the game (the editor's Beats panel):
+  // the review's engine held at that moment, drawn from the shot the
+  // director judged, with the findings marked over it. The game's own
+  // engine goes on stepping, undrawn.
+  void drawBeat(editor::HeldBeat& beat) {
+    const glm::ivec2 pixels = window_.drawable();
+    engine::Engine* held = nullptr;
+    engine::Camera* camera = nullptr;
+    ORV::TouchControls* touch = nullptr;
+    beat.within([&](engine::Engine& e) {
+      held = &e;
+      engine::gatherScene(e, beatFrame_, debug_);
+      camera = engine::Camera::main();
+      const editor::ReviewedBeat& b = beat.beat();
+      if (camera && b.hasShot) {
+        camera->setDrawnPose(b.shot.position, b.shot.rotation);
+        camera->fieldOfView = b.shot.lens.fieldOfView;
+        camera->nearClipPlane = b.shot.lens.nearClipPlane;
+        camera->farClipPlane = b.shot.lens.farClipPlane;
+      }
+      if (camera && screen_.canvas.y > 0) camera->aspect = screen_.canvas.x / screen_.canvas.y;
+      beatLayout_.build(e, screen_.canvas);
+      touch = &e.system<ORV::TouchControls>();
+    });
+    scene_.draw(beatFrame_, camera, pixels);
+    hud_.draw(*held, beatLayout_, screen_, *touch, nullptr, camera, beatFrame_, nullptr, [&] {
+      editor_.draw(screen_, beatFrame_, camera);
+      editor_.drawBeatMarks(screen_, beatFrame_, camera, beatLayout_);
+    });
+    takeDueShots(pixels, pixels, camera, *held, beatFrame_, beatLayout_);
   }
 
   // A save that failed is told once: the player may want to stop here.
@@ -591,14 +624,18 @@ class PlayLoop {
 
   // The screenshots that are due by now, each with its frame report when
   // asked for one; a file not written makes the run's exit code bad data.
-  void takeDueShots(glm::ivec2 pixels, glm::ivec2 world, engine::Camera* camera) {
+  // `shown` is the engine drawn (the game's, or a beat's held beside it);
+  // the shots come at the game's own times.
+  void takeDueShots(glm::ivec2 pixels, glm::ivec2 world, engine::Camera* camera,
+                    engine::Engine& shown, const engine::SceneFrame& frame,
+                    const ORV::HudLayout& layout) {
     while (nextShot_ < shots_.size() && engine_.time().realtime + 1e-9 >= shots_[nextShot_].time) {
       const Screenshot& shot = shots_[nextShot_++];
       std::string error;
       if (capture(gl_, pixels, shot.file, error)) {
         engine_.log().info("play: screenshot " + shot.file.string());
         if (options_.reportFrames) {
-          nlohmann::json report = ORV::reportFrame(engine_, frame_, camera, layout_);
+          nlohmann::json report = ORV::reportFrame(shown, frame, camera, layout);
           report["items"] = scene_.stats().items;
           report["shadowItems"] = scene_.stats().shadowItems;
           report["passes"] = engine::countsJson(
@@ -606,7 +643,7 @@ class PlayLoop {
                                   world != pixels ? engine::kStretchPass : engine::PassCount{}));
           // What the headless count makes of the same HUD, to hold the two
           // together.
-          const engine::PassCount hud = ORV::countHud(engine_, layout_, screen_, camera, frame_);
+          const engine::PassCount hud = ORV::countHud(shown, layout, screen_, camera, frame);
           report["hudCounted"] = {{"drawCalls", hud.drawCalls}, {"triangles", hud.triangles}};
           std::string written;
           if (!ORV::writeReport(shot.file.string() + ".json", report, written)) {
@@ -686,7 +723,7 @@ class PlayLoop {
   frontend::SceneRenderer scene_;
   frontend::HudRenderer hud_;
   frontend::ScaledWorld scaled_;
-  frontend::EditorWindow editor_{engine_};
+  frontend::EditorWindow editor_{engine_, options_.beats};
   std::optional<engine::ResolutionScale> resolution_;
   std::optional<Sound> sound_;
   std::optional<Ads> ads_;
@@ -697,6 +734,9 @@ class PlayLoop {
   Uint64 last_ = 0;
   bool debug_;
   engine::SceneFrame frame_;
+  // A walkthrough's beat when one is shown in place of the game.
+  engine::SceneFrame beatFrame_;
+  ORV::HudLayout beatLayout_;
   FrameClock frameTimes_;
   const double ticks_ = static_cast<double>(SDL_GetPerformanceFrequency());
   glm::vec2 recordedCanvas_{0.0f};

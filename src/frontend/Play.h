@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/BeatReview.h"
 #include "frontend/ExitCode.h"
 
 namespace engine {
@@ -61,6 +62,9 @@ struct PlayOptions {
   double displayHz = 0;
   bool displayJitter = false;
   uint64_t seed = 1;
+  // Judges walkthroughs for the editor's Beats panel, each in an engine of
+  // its own beside the game's; null where there is none (the browser).
+  std::shared_ptr<editor::BeatReview> beats;
   // In the browser runPlay() returns once the first frame is set up, and the
   // page's animation callback runs the frames; this gets the exit code when
   // the run has ended.
