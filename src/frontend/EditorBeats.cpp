@@ -113,6 +113,7 @@ void EditorBeats::show(size_t index) {
   held_ = std::move(next);
   heldIndex_ = index;
   highlighted_ = -1;
+  scrollToShown_ = true;
   const editor::ReviewedBeat& b = held_->beat();
   std::string line = "beat " + std::to_string(index + 1) + " of " +
                      std::to_string(judged_->beats.size()) + " at " + beatLine(b) + ", shot at " +
@@ -222,6 +223,10 @@ void EditorBeats::drawPanel(const ORV::HudScreen& screen, float fontScale, float
     if (bad) row += "  (" + findingsCount(b.findings.size()) + ")";
     if (ImGui::Selectable(row.c_str(), held_ && heldIndex_ == i)) show(i);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", row.c_str());
+    if (scrollToShown_ && held_ && heldIndex_ == i) {
+      ImGui::SetScrollHereY();
+      scrollToShown_ = false;
+    }
     if (bad) ImGui::PopStyleColor();
     ImGui::Indent();
     for (const std::string& l : b.lines) ImGui::TextDisabled("line: %s", l.c_str());

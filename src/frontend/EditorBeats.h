@@ -69,7 +69,8 @@ class EditorBeats {
   std::unique_ptr<editor::Review> judged_;
   std::unique_ptr<editor::HeldBeat> held_, retired_;
   size_t heldIndex_ = 0;
-  int highlighted_ = -1;  // the finding under the mouse in the details
+  bool scrollToShown_ = false;  // the list brings a beat just shown into view
+  int highlighted_ = -1;        // the finding under the mouse in the details
   // The shot's width between the panels this frame, where labels go.
   float freeLeft_ = 0, freeRight_ = 1e9f;
 };
