@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
@@ -65,6 +66,14 @@ TEST(BeatReview, JudgesAWalkthroughBesideTheGameWithEachFindingsMarks) {
   EXPECT_EQ(marksOf(b.findings[0]), "speaker Lena, in the way Pole");
   // A list outlives the run it came from: it holds paths, not objects.
   for (const editor::BeatMark& m : b.findings[0].marks) EXPECT_EQ(m.object, nullptr);
+
+  // A script that is no walkthrough says so and leaves the game as it was.
+  testing_support::TempDir dir;
+  std::ofstream(dir.path() / "plain.txt") << "1 log hello\n";
+  const editor::Review bad = review->judge(dir.path() / "plain.txt");
+  EXPECT_NE(bad.error.find("walkthrough: level=N"), std::string::npos) << bad.error;
+  EXPECT_TRUE(bad.beats.empty());
+  game.expectUntouched();
 }
 
 TEST(BeatReview, FindsTheGamesWalkthroughsAsTheDirectorDoes) {

@@ -52,6 +52,8 @@ TEST(FrontendBeats, JumpsToABeatShowsItsFindingOnItsShotAndGoesBack) {
   testing_support::TempDir dir;
   const fs::path script = dir.path() / "review.txt";
   std::ofstream(script) << "0.3 editor open\n"
+                        << "0.35 editor beat 1\n"
+                        << "0.4 editor review level0_nowhere_win.txt\n"
                         << "0.5 editor review " << kFixtures << "/level0_yard_lose.txt\n"
                         << "0.8 editor beat 1\n"
                         << "1.0 editor beat 5\n"
@@ -66,6 +68,12 @@ TEST(FrontendBeats, JumpsToABeatShowsItsFindingOnItsShotAndGoesBack) {
       << run.err;
   EXPECT_NE(run.err.find("editor: beat 1 of 1 at 1.5s dialogue \"Lena: Over here!\", shot at "
                          "1.5s: 1 finding: speaker's head hidden by Pole"),
+            std::string::npos)
+      << run.err;
+  // Asked too soon, or for what is not there, it says why.
+  EXPECT_NE(run.err.find("editor: beat 1: judge a walkthrough first"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("editor: review: no walkthrough level0_nowhere_win.txt"),
             std::string::npos)
       << run.err;
   // A beat the list does not have is refused, and the one shown stays.
