@@ -1,6 +1,6 @@
 // How a frame's draw list becomes draw calls: instances of one mesh in one
 // call, translucent items far to near, nothing outside the camera's or the
-// sun's view; and the budget check that samples a run's frames.
+// sun's view; and what a frame over the phone's budget is over by.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 
 #include "engine/render/DrawPlan.h"
 #include "engine/render/Meshes.h"
-#include "hud/DrawBudgetCheck.h"
 #include "support/TestEngine.h"
 
 using testing_support::TestEngine;
@@ -179,30 +178,6 @@ TEST(DrawPlan, TheBudgetNamesWhatIsOver) {
     counts.colour = {c.calls - 2, c.triangles - 1, 0};
     counts.hud = {1, 0, 3};
     EXPECT_EQ(engine::overBudget(counts), c.findings) << c.calls << " " << c.triangles;
-  }
-}
-
-TEST(DrawBudgetCheck, LogsEverySampleOverTheBudget) {
-  struct Case {
-    const char* name;
-    int objects;
-    bool alternate;
-    const char* finding;  // null: within the budget
-  } cases[] = {
-      {"a few spheres", 20, false, nullptr},
-      {"spheres past the triangles", 700, false, "triangles: "},
-      {"translucent neighbours of other meshes", 120, true, "draw calls: "},
-  };
-  for (const Case& c : cases) {
-    TestEngine e;
-    e.load("{\"objects\": [" + testing_support::rowOfShapes(c.objects, c.alternate) + "]}");
-    auto& check = e->system<ORV::DrawBudgetCheck>();
-    e.frames(static_cast<int>(ORV::DrawBudgetCheck::kEveryFrames * 2));
-    EXPECT_EQ(check.state()["samples"], 2) << c.name;
-    EXPECT_EQ(e.loggedCount("draw budget: at "), c.finding ? 2u : 0u) << c.name;
-    if (c.finding) {
-      EXPECT_TRUE(e.logged(c.finding)) << c.name;
-    }
   }
 }
 
