@@ -1,8 +1,10 @@
 #include "support/TestEngine.h"
 
+#include <algorithm>
 #include <random>
 
 #include "engine/AtomicFile.h"
+#include "engine/render/SceneDraw.h"
 
 namespace testing_support {
 
@@ -61,6 +63,12 @@ std::string rowOfShapes(int n, bool alternate) {
                "]}]}";
   }
   return objects;
+}
+
+size_t itemsOf(const engine::SceneFrame& f, const engine::SceneObject& o) {
+  return static_cast<size_t>(
+      std::count_if(f.items.items().begin(), f.items.items().end(),
+                    [&](const engine::DrawItem& i) { return i.source == &o; }));
 }
 
 }  // namespace testing_support

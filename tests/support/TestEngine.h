@@ -9,6 +9,10 @@
 #include "engine/Engine.h"
 #include "engine/SceneLoader.h"
 
+namespace engine {
+struct SceneFrame;
+}  // namespace engine
+
 namespace testing_support {
 
 // An engine with a quiet, captured log and settings kept in memory (or in a
@@ -65,5 +69,8 @@ std::string readFile(const std::filesystem::path& file);
 // every other one a translucent box among translucent spheres, so that no
 // two neighbours far to near share a mesh and each takes a draw call.
 std::string rowOfShapes(int n, bool alternate);
+
+// How many of a gathered frame's draw items come from `o`.
+size_t itemsOf(const engine::SceneFrame& f, const engine::SceneObject& o);
 
 }  // namespace testing_support

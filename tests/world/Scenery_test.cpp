@@ -13,15 +13,10 @@
 #include "world/Building.h"
 #include "world/StreetProp.h"
 
+using testing_support::itemsOf;
 using testing_support::TestEngine;
 
 namespace {
-
-size_t itemsOf(const engine::SceneFrame& f, const engine::SceneObject& o) {
-  return static_cast<size_t>(
-      std::count_if(f.items.items().begin(), f.items.items().end(),
-                    [&](const engine::DrawItem& i) { return i.source == &o; }));
-}
 
 TEST(Building, WallsAreSolidTheDoorLetsWalkersInAndWindowsLightAtNight) {
   TestEngine e;

@@ -10,15 +10,10 @@
 #include "engine/render/SceneDraw.h"
 #include "support/TestEngine.h"
 
+using testing_support::itemsOf;
 using testing_support::TestEngine;
 
 namespace {
-
-size_t itemsOf(const engine::SceneFrame& f, const engine::SceneObject& o) {
-  return static_cast<size_t>(
-      std::count_if(f.items.items().begin(), f.items.items().end(),
-                    [&](const engine::DrawItem& i) { return i.source == &o; }));
-}
 
 TEST(Lighting, TheLiveLightingOfHighestPriorityWins) {
   struct Case {
