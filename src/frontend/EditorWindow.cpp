@@ -38,10 +38,10 @@ const bool kRegistered = [] {
       [](const std::vector<std::string>& args, std::string& error) -> engine::InputScript::Action {
         // Each verb and the words it takes.
         static const std::pair<const char*, size_t> verbs[] = {
-            {"open", 1},   {"close", 1},  {"click", 3}, {"drag", 5},  {"set", 4},
-            {"object", 3}, {"save", 1},   {"undo", 1},  {"redo", 1},  {"copy", 3},
-            {"select", 2}, {"view", 2},   {"review", 2}, {"beat", 2}, {"back", 1},
-            {"component", 3}};
+            {"open", 1},   {"close", 1},  {"click", 3},  {"drag", 5},
+            {"set", 4},    {"object", 3}, {"save", 1},   {"undo", 1},
+            {"redo", 1},   {"copy", 3},   {"select", 2}, {"view", 2},
+            {"review", 2}, {"beat", 2},   {"back", 1},   {"component", 3}};
         const auto verb = std::find_if(std::begin(verbs), std::end(verbs), [&](const auto& v) {
           return !args.empty() && args[0] == v.first;
         });
@@ -104,8 +104,7 @@ editor::HeldBeat* EditorWindow::shownBeat() const {
 }
 
 void EditorWindow::drawBeatMarks(const ORV::HudScreen& screen, const engine::SceneFrame& frame,
-                                 const engine::Camera* camera,
-                                 const ORV::HudLayout& layout) const {
+                                 const engine::Camera* camera, const ORV::HudLayout& layout) const {
   beats_->drawMarks(screen, frame, camera, layout, toolbarBottom_);
 }
 
@@ -668,6 +667,24 @@ void EditorWindow::drawToolbar(const ORV::HudScreen& screen) {
                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
   ImGui::SetWindowFontScale(fontScale_);
   std::string why;
+  // The groups after the first go on a line of their own where the window
+  // is too narrow for them (a tablet's 4:3), by their widths as last drawn.
+  int group = 0;
+  float groupFrom = 0;
+  auto nextGroup = [&] {
+    if (group > 0) groupWidth_[group - 1] = ImGui::GetItemRectMax().x - groupFrom;
+    ImGui::SameLine();
+    const float bar = ImGui::CalcTextSize("|").x + 2 * ImGui::GetStyle().ItemSpacing.x;
+    if (group < kToolGroups &&
+        ImGui::GetCursorScreenPos().x + bar + groupWidth_[group] > screen.pixels.x - 8) {
+      ImGui::NewLine();
+    } else {
+      ImGui::TextDisabled("|");
+      ImGui::SameLine();
+    }
+    groupFrom = ImGui::GetCursorScreenPos().x;
+    ++group;
+  };
   // Closes on a phone too, where there is no F4.
   if (ImGui::Button("Close")) {
     toggle();
@@ -697,9 +714,7 @@ void EditorWindow::drawToolbar(const ORV::HudScreen& screen) {
     report("copied: " + line, false);
   }
   ImGui::EndDisabled();
-  ImGui::SameLine();
-  ImGui::TextDisabled("|");
-  ImGui::SameLine();
+  nextGroup();
   if (ImGui::Button(paused_ ? "Play" : "Pause")) paused_ = !paused_;
   ImGui::SameLine();
   ImGui::BeginDisabled(!paused_);
@@ -708,16 +723,13 @@ void EditorWindow::drawToolbar(const ORV::HudScreen& screen) {
   ImGui::SameLine();
   ImGui::SetNextItemWidth(120 * screen.scale);
   ImGui::SliderFloat("speed", &speed_, 0.25f, 4.0f, "%.2fx", ImGuiSliderFlags_Logarithmic);
-  ImGui::SameLine();
-  ImGui::TextDisabled("|");
-  ImGui::SameLine();
+  nextGroup();
   for (auto [tool, label] : {std::pair{Tool::Move, "Move"}, std::pair{Tool::Turn, "Turn"},
                              std::pair{Tool::Scale, "Scale"}}) {
+    if (tool != Tool::Move) ImGui::SameLine();
     if (ImGui::RadioButton(label, tool_ == tool)) tool_ = tool;
-    ImGui::SameLine();
   }
-  ImGui::TextDisabled("|");
-  ImGui::SameLine();
+  nextGroup();
   if (ImGui::Checkbox("Free camera", &freeCamera_) && freeCamera_) {
     flyStarted_ = false;
     viewThrough_ = false;
@@ -726,10 +738,9 @@ void EditorWindow::drawToolbar(const ORV::HudScreen& screen) {
   ImGui::BeginDisabled(!virtualCameraOf(sel));
   if (ImGui::Checkbox("View through", &viewThrough_) && viewThrough_) freeCamera_ = false;
   ImGui::EndDisabled();
-  ImGui::SameLine();
-  ImGui::TextDisabled("|");
-  ImGui::SameLine();
+  nextGroup();
   ImGui::Checkbox("Beats", &beatsOpen_);
+  groupWidth_[group - 1] = ImGui::GetItemRectMax().x - groupFrom;
   if (!status_.empty()) {
     ImGui::TextColored(statusBad_ ? ImVec4(1, 0.45f, 0.4f, 1) : ImVec4(0.6f, 1, 0.6f, 1), "%s",
                        status_.c_str());

@@ -161,6 +161,10 @@ class EditorWindow {
   char newName_[64] = "NewObject";
   float fontScale_ = 1.0f;
   float toolbarBottom_ = 60.0f;
+  // The toolbar's groups after the first (time, gizmo, view, beats), as wide
+  // as they were last drawn.
+  static constexpr int kToolGroups = 4;
+  float groupWidth_[kToolGroups] = {};
   glm::vec2 dragFrom_{0.0f};
 };
 
