@@ -10,6 +10,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/input/ScreenSpace.h"
 #include "engine/render/SceneDraw.h"
+#include "frontend/EditorPanels.h"
 #include "hud/HudLayout.h"
 
 namespace fs = std::filesystem;
@@ -71,8 +72,9 @@ void label(ImDrawList& list, glm::vec2 at, const std::string& text, ImU32 colour
 
 }  // namespace
 
-EditorBeats::EditorBeats(std::shared_ptr<editor::BeatReview> review, Report report)
-    : review_(std::move(review)), report_(std::move(report)) {}
+EditorBeats::EditorBeats(std::shared_ptr<editor::BeatReview> review, Report report,
+                         EditorPanels& panels)
+    : review_(std::move(review)), report_(std::move(report)), panels_(panels) {}
 
 EditorBeats::~EditorBeats() = default;
 
@@ -171,6 +173,7 @@ void EditorBeats::drawPanel(const ORV::HudScreen& screen, float fontScale, float
       ImVec2(screen.pixels.x * 0.3f, screen.pixels.y - top - 60 * screen.scale), ImGuiCond_Always);
   ImGui::SetNextWindowBgAlpha(0.85f);
   ImGui::Begin("Beats", nullptr, ImGuiWindowFlags_NoSavedSettings);
+  panels_.noteCurrent();
   ImGui::SetWindowFontScale(fontScale);
   freeLeft_ = ImGui::GetWindowPos().x + ImGui::GetWindowWidth() + 6;
   if (!review_) {
@@ -249,6 +252,7 @@ void EditorBeats::drawDetails(const ORV::HudScreen& screen, float fontScale, flo
   ImGui::SetNextWindowSize(ImVec2(width, 0), ImGuiCond_Always);
   ImGui::SetNextWindowBgAlpha(0.85f);
   ImGui::Begin("Beat", nullptr, ImGuiWindowFlags_NoSavedSettings);
+  panels_.noteCurrent();
   ImGui::SetWindowFontScale(fontScale);
   freeRight_ = ImGui::GetWindowPos().x - 6;
   ImGui::TextWrapped("%zu. %s", heldIndex_ + 1, beatLine(b).c_str());

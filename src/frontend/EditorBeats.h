@@ -23,11 +23,14 @@ namespace orv::frontend {
 // listed (time, kind, text, what was up on the screen, findings), and one
 // beat shown in place of the game: its shot drawn from an engine held at
 // that moment, with the findings' marks over it, until "Back to the game".
+class EditorPanels;
+
 class EditorBeats {
  public:
   using Report = std::function<void(const std::string& text, bool bad)>;
-  // `review` may be null (the browser): the panel says there is none.
-  EditorBeats(std::shared_ptr<editor::BeatReview> review, Report report);
+  // `review` may be null (the browser): the panel says there is none. Each
+  // panel drawn is noted in `panels`.
+  EditorBeats(std::shared_ptr<editor::BeatReview> review, Report report, EditorPanels& panels);
   ~EditorBeats();
 
   // The panel, in the left column under the toolbar.
@@ -62,6 +65,7 @@ class EditorBeats {
 
   std::shared_ptr<editor::BeatReview> review_;
   Report report_;
+  EditorPanels& panels_;
   std::vector<std::filesystem::path> scripts_;
   bool listed_ = false;
   int chosen_ = 0;

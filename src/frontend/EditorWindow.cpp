@@ -21,6 +21,7 @@
 #include "engine/input/ScreenSpace.h"
 #include "engine/render/SceneDraw.h"
 #include "frontend/EditorBeats.h"
+#include "frontend/EditorPanels.h"
 #include "hud/HudLayout.h"
 
 namespace orv::frontend {
@@ -38,16 +39,16 @@ const bool kRegistered = [] {
       [](const std::vector<std::string>& args, std::string& error) -> engine::InputScript::Action {
         // Each verb and the words it takes.
         static const std::pair<const char*, size_t> verbs[] = {
-            {"open", 1},   {"close", 1},  {"click", 3},  {"drag", 5},
-            {"set", 4},    {"object", 3}, {"save", 1},   {"undo", 1},
-            {"redo", 1},   {"copy", 3},   {"select", 2}, {"view", 2},
-            {"review", 2}, {"beat", 2},   {"back", 1},   {"component", 3}};
+            {"open", 1},   {"close", 1},  {"click", 3}, {"tap", 3},  {"drag", 5},     {"set", 4},
+            {"object", 3}, {"save", 1},   {"undo", 1},  {"redo", 1}, {"copy", 3},     {"select", 2},
+            {"view", 2},   {"review", 2}, {"beat", 2},  {"back", 1}, {"component", 3}};
         const auto verb = std::find_if(std::begin(verbs), std::end(verbs), [&](const auto& v) {
           return !args.empty() && args[0] == v.first;
         });
         if (verb == std::end(verbs) || args.size() != verb->second) {
           error =
-              "takes open, close, click X Y, drag X0 Y0 X1 Y1, set TYPE FIELD VALUE, object KEY "
+              "takes open, close, click X Y, tap X Y, drag X0 Y0 X1 Y1, set TYPE FIELD VALUE, "
+              "object KEY "
               "VALUE, save, "
               "undo, redo, copy TYPE FIELD, select PATH, view game|free|through, review FILE, "
               "beat N, back or component add TYPE (quote a value that holds spaces)";
@@ -63,7 +64,7 @@ const bool kRegistered = [] {
           g_editor->queue(line);
         };
       },
-      "open|close|click X Y|drag X0 Y0 X1 Y1|set TYPE FIELD VALUE|object KEY "
+      "open|close|click X Y|tap X Y|drag X0 Y0 X1 Y1|set TYPE FIELD VALUE|object KEY "
       "VALUE|save|undo|redo|copy TYPE "
       "FIELD|select PATH|view game|free|through|review FILE|beat N|back|component add TYPE  "
       "drives the editor of the window as its panels would");
@@ -94,7 +95,8 @@ engine::VirtualCamera* virtualCameraOf(engine::SceneObject* o) {
 EditorWindow::EditorWindow(engine::Engine& engine, std::shared_ptr<editor::BeatReview> beats)
     : engine_(engine),
       beats_(std::make_unique<EditorBeats>(
-          std::move(beats), [this](const std::string& text, bool bad) { report(text, bad); })) {
+          std::move(beats), [this](const std::string& text, bool bad) { report(text, bad); },
+          panels_)) {
   (void)kRegistered;
   g_editor = this;
 }
@@ -133,6 +135,7 @@ bool EditorWindow::handleEvent(const SDL_Event& ev, const ORV::HudScreen& screen
                                glm::vec2 toPixels, const engine::SceneFrame& frame,
                                const engine::Camera* camera) {
   ImGuiIO& io = ImGui::GetIO();
+  toPixels_ = toPixels;
   if (!keysMapped_) {
     // Text fields read these keys by the window's scancodes.
     keysMapped_ = true;
@@ -208,15 +211,13 @@ bool EditorWindow::handleEvent(const SDL_Event& ev, const ORV::HudScreen& screen
       }
       if (!open_) return false;
       io.MousePos = iv(pixel);
-      if (io.WantCaptureMouse) {
-        if (ev.button.button <= 3) {
-          io.MouseDown[ev.button.button - 1] = true;
-          pressedSinceDraw_ |= 1u << (ev.button.button - 1);
-        }
+      if (panels_.take(pixel)) {
+        if (ev.button.button <= 3) pressPanels(ev.button.button - 1);
       } else if (ev.button.button == SDL_BUTTON_LEFT) {
-        // A beat's shot is the review's engine's, not the game's to pick in.
-        if (beats_->shown()) return true;
-        if (pickingFor_.empty() && grabGizmo(pixel, screen, camera)) return true;
+        // A beat's shot is the review's engine's: no gizmo on it, and a
+        // pick there says so.
+        if (!beats_->shown() && pickingFor_.empty() && grabGizmo(pixel, screen, camera))
+          return true;
         pickAt(pixel, screen, frame, camera);
       } else if (ev.button.button == SDL_BUTTON_RIGHT) {
         dragging_ = true;
@@ -226,13 +227,9 @@ bool EditorWindow::handleEvent(const SDL_Event& ev, const ORV::HudScreen& screen
     }
     case SDL_MOUSEBUTTONUP:
       if (!open_) return false;
-      if (ev.button.button <= 3) {
-        const unsigned bit = 1u << (ev.button.button - 1);
-        if (pressedSinceDraw_ & bit)
-          releaseAfterDraw_ |= bit;
-        else
-          io.MouseDown[ev.button.button - 1] = false;
-      }
+      // A finger's own lift lets the panels go.
+      if (ev.button.which == SDL_TOUCH_MOUSEID) return true;
+      if (ev.button.button <= 3) releasePanels(ev.button.button - 1);
       dragging_ = false;
       grab_.on = false;
       return true;
@@ -250,7 +247,7 @@ bool EditorWindow::handleEvent(const SDL_Event& ev, const ORV::HudScreen& screen
     }
     case SDL_MOUSEWHEEL:
       if (!open_) return false;
-      if (io.WantCaptureMouse)
+      if (panels_.take({io.MousePos.x, io.MousePos.y}))
         io.MouseWheel += static_cast<float>(ev.wheel.y);
       else if (freeCamera_)
         eye_ += flyRotation(yaw_, pitch_) * glm::vec3(0, 0, 1) * static_cast<float>(ev.wheel.y);
@@ -261,15 +258,78 @@ bool EditorWindow::handleEvent(const SDL_Event& ev, const ORV::HudScreen& screen
         toggle();
         return true;
       }
-      if (open_ && !io.WantCaptureMouse && !beats_->shown()) pickAt(pixel, screen, frame, camera);
-      return open_;
+      if (!open_) return false;
+      if (panels_.take(pixel)) {
+        // One finger at a time works the panels, as one mouse would.
+        if (!panelFinger_) {
+          panelFinger_ = ev.tfinger.fingerId;
+          io.MousePos = iv(pixel);
+          pressPanels(0);
+        }
+      } else {
+        pickAt(pixel, screen, frame, camera);
+      }
+      return true;
     }
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:
+      if (panelFinger_ == ev.tfinger.fingerId) {
+        io.MousePos = iv(glm::vec2(ev.tfinger.x, ev.tfinger.y) * screen.pixels);
+        if (ev.type == SDL_FINGERUP) {
+          releasePanels(0);
+          panelFinger_.reset();
+        }
+        // Lifted after the editor closed, it is still not the game's.
+        return true;
+      }
       return open_;
     default:
       return false;
   }
+}
+
+void EditorWindow::pressPanels(int button) {
+  ImGui::GetIO().MouseDown[button] = true;
+  pressedSinceDraw_ |= 1u << button;
+}
+
+void EditorWindow::releasePanels(int button) {
+  // Pressed since the panels last drew: they see it down for a frame first.
+  const unsigned bit = 1u << button;
+  if (pressedSinceDraw_ & bit)
+    releaseAfterDraw_ |= bit;
+  else
+    ImGui::GetIO().MouseDown[button] = false;
+}
+
+void EditorWindow::sendClick(glm::vec2 pixel, bool finger, const ORV::HudScreen& screen) const {
+  SDL_Event down{}, up{};
+  if (finger) {
+    // A finger of its own, on the window's drawable as a share of it.
+    const glm::vec2 at = pixel / glm::max(screen.pixels, glm::vec2(1.0f));
+    down.type = SDL_FINGERDOWN;
+    down.tfinger.fingerId = 0x45444954;
+    down.tfinger.x = at.x;
+    down.tfinger.y = at.y;
+    down.tfinger.pressure = 1;
+    up = down;
+    up.type = SDL_FINGERUP;
+  } else {
+    // Pressed and let go where it stands, with no motion before it.
+    const glm::vec2 at = pixel / glm::max(toPixels_, glm::vec2(1e-3f));
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.state = SDL_PRESSED;
+    down.button.clicks = 1;
+    down.button.x = static_cast<Sint32>(std::lround(at.x));
+    down.button.y = static_cast<Sint32>(std::lround(at.y));
+    up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    up.button.state = SDL_RELEASED;
+  }
+  down.common.timestamp = up.common.timestamp = SDL_GetTicks();
+  SDL_PushEvent(&down);
+  SDL_PushEvent(&up);
 }
 
 int EditorWindow::steps(int due) {
@@ -507,8 +567,7 @@ void EditorWindow::save() {
     report("not saved: " + why, true);
 }
 
-void EditorWindow::runCommands(const ORV::HudScreen& screen, const engine::SceneFrame& frame,
-                               const engine::Camera* camera) {
+void EditorWindow::runCommands(const ORV::HudScreen& screen, const engine::Camera* camera) {
   while (!commands_.empty()) {
     std::vector<std::string> w;
     std::string error;
@@ -522,10 +581,10 @@ void EditorWindow::runCommands(const ORV::HudScreen& screen, const engine::Scene
     if (!open_) toggle();
     engine::SceneObject* sel = session_->selected();
     std::string why;
-    if (w[0] == "click" && w.size() == 3) {
+    if ((w[0] == "click" || w[0] == "tap") && w.size() == 3) {
       const glm::vec2 canvas(std::strtof(w[1].c_str(), nullptr),
                              std::strtof(w[2].c_str(), nullptr));
-      pickAt(screen.toWindow(canvas), screen, frame, camera);
+      sendClick(screen.toWindow(canvas), w[0] == "tap", screen);
     } else if (w[0] == "drag" && w.size() == 5) {
       // A drag of the gizmo's handle under the first point to the second.
       auto point = [&](size_t i) {
@@ -600,7 +659,8 @@ void EditorWindow::runCommands(const ORV::HudScreen& screen, const engine::Scene
 void EditorWindow::draw(const ORV::HudScreen& screen, const engine::SceneFrame& frame,
                         const engine::Camera* camera) {
   beats_->settle();
-  runCommands(screen, frame, camera);
+  panels_.clear();
+  runCommands(screen, camera);
   if (!open_) {
 #ifndef NDEBUG
     glm::vec2 lo, hi;
@@ -665,6 +725,7 @@ void EditorWindow::drawToolbar(const ORV::HudScreen& screen) {
   ImGui::Begin("Editor", nullptr,
                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+  panels_.noteCurrent();
   ImGui::SetWindowFontScale(fontScale_);
   std::string why;
   // The groups after the first go on a line of their own where the window
@@ -755,6 +816,7 @@ void EditorWindow::drawHierarchy(const ORV::HudScreen& screen) {
                            ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowBgAlpha(0.85f);
   ImGui::Begin("Scene", nullptr, ImGuiWindowFlags_NoSavedSettings);
+  panels_.noteCurrent();
   ImGui::SetWindowFontScale(fontScale_);
   ImGui::SetNextItemWidth(-1);
   ImGui::InputTextWithHint("##search", "search by name", search_, sizeof search_);
@@ -809,6 +871,7 @@ void EditorWindow::drawInspector(const ORV::HudScreen& screen) {
                            ImGuiCond_Always);
   ImGui::SetNextWindowBgAlpha(0.85f);
   ImGui::Begin("Inspector", nullptr, ImGuiWindowFlags_NoSavedSettings);
+  panels_.noteCurrent();
   ImGui::SetWindowFontScale(fontScale_);
   engine::SceneObject* o = session_->selected();
   if (!o) {

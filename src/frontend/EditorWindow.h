@@ -6,10 +6,12 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "editor/BeatReview.h"
 #include "editor/EditSession.h"
+#include "frontend/EditorPanels.h"
 
 namespace engine {
 struct CameraView;
@@ -79,8 +81,7 @@ class EditorWindow {
   void queue(std::string command) { commands_.push_back(std::move(command)); }
 
  private:
-  void runCommands(const ORV::HudScreen& screen, const engine::SceneFrame& frame,
-                   const engine::Camera* camera);
+  void runCommands(const ORV::HudScreen& screen, const engine::Camera* camera);
   void pickAt(glm::vec2 pixel, const ORV::HudScreen& screen, const engine::SceneFrame& frame,
               const engine::Camera* camera);
   void drawToolbar(const ORV::HudScreen& screen);
@@ -109,7 +110,15 @@ class EditorWindow {
   bool grabGizmo(glm::vec2 pixel, const ORV::HudScreen& screen, const engine::Camera* camera);
   void dragGizmo(glm::vec2 pixel, const ORV::HudScreen& screen, const engine::Camera* camera);
 
+  // A press on a panel, for the panels to see at the next frame; let go.
+  void pressPanels(int button);
+  void releasePanels(int button);
+  // A script's click or tap at a window pixel, sent as the window's own
+  // events so that it is taken where it lands, as the pointer's would be.
+  void sendClick(glm::vec2 pixel, bool finger, const ORV::HudScreen& screen) const;
+
   engine::Engine& engine_;
+  EditorPanels panels_;
   std::unique_ptr<editor::EditSession> session_;
   std::unique_ptr<EditorBeats> beats_;
   bool beatsOpen_ = false;
@@ -139,6 +148,11 @@ class EditorWindow {
   // back for a frame, so a click that comes and goes between two frames
   // still reaches them.
   unsigned pressedSinceDraw_ = 0, releaseAfterDraw_ = 0;
+  // The finger that pressed on a panel, moving the panels' pointer until
+  // it lifts.
+  std::optional<SDL_FingerID> panelFinger_;
+  // Window points to drawable pixels, as the last event had them.
+  glm::vec2 toPixels_{1.0f};
   bool keysMapped_ = false;
   // The gizmo: what it does, and the handle held (-1 the centre) with the
   // object as it stood when grabbed.

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "engine/Math.h"
 #include "engine/input/ScreenSpace.h"
@@ -111,6 +112,59 @@ TEST(FrontendEditor, PicksByAClickChangesFieldsAndSavesThemIntoTheSceneFile) {
   const size_t y = static_cast<size_t>((1.0f - now.y / canvas.y) * png.height) + 30;
   const size_t pixel = (y * png.width + x) * 4;
   EXPECT_GT(png.rgba[pixel + 2], png.rgba[pixel] + 60) << "the crate is not blue";
+}
+
+// The editor's lines of the log, each from "editor: " on, in order.
+std::vector<std::string> editorLines(const std::string& log) {
+  std::vector<std::string> lines;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);)
+    if (const size_t at = line.find("editor: "); at != std::string::npos)
+      lines.push_back(line.substr(at));
+  return lines;
+}
+
+// A press on a panel is the panel's wherever the pointer was before it: a
+// finger's tap and a click with no motion before it work the toolbar's
+// Close and fall on the Scene panel's empty foot without picking the wall
+// behind them; a tap in the world, just after the pointer was left over the
+// toolbar, still picks.
+TEST(FrontendEditor, APressOnAPanelIsThePanelsNotTheWorldsBehindIt) {
+  testing_support::TempDir dir;
+  const fs::path scenes = dir.path() / "scenes";
+  fs::create_directories(scenes);
+  std::ofstream(scenes / "Wall.json") << R"({"objects": [
+    {"name": "MainCamera", "tag": "MainCamera",
+     "components": [{"type": "Camera", "fieldOfView": 60}, {"type": "CameraBrain"}]},
+    {"name": "Shot", "position": [0, 3, -8],
+     "components": [{"type": "VirtualCamera", "priority": 10}]},
+    {"name": "Wall", "position": [0, 3, 4],
+     "components": [{"type": "Shape", "size": [80, 60, 1], "color": [0.6, 0.5, 0.4, 1]}]}
+  ]}
+)";
+  const glm::vec2 window(640, 360);
+  const ORV::HudScreen screen = ORV::HudScreen::forWindow(window);
+  auto at = [&](glm::vec2 pixel) {
+    const glm::vec2 c = screen.toCanvas(pixel);
+    return std::to_string(c.x) + " " + std::to_string(c.y);
+  };
+  // Close is the toolbar's first button, in the window's top left corner;
+  // the Scene panel, in the left column, lists four rows at the top.
+  const std::string close = at({24, 24}), sceneFoot = at({window.x * 0.1f, window.y * 0.6f});
+  const fs::path script = dir.path() / "taps.txt";
+  std::ofstream(script) << "0.3 editor open\n"
+                        << "0.4 editor tap " << sceneFoot << "\n"
+                        << "0.45 editor click " << sceneFoot << "\n"
+                        << "0.5 editor tap " << close << "\n"
+                        << "0.8 editor click " << close << "\n"
+                        << "1.1 editor tap " << at(window * 0.5f) << "\n"
+                        << "1.3 quit\n";
+  PLAY_OR_SKIP_AT(run, dir.path(), 640, 360, "--scene", "Wall", "--scenes", scenes.string(),
+                  "--data-dir", (dir.path() / "data").string(), "--input", script.string());
+  const std::vector<std::string> expected = {"editor: open", "editor: closed",
+                                             "editor: open", "editor: closed",
+                                             "editor: open", "editor: selected Wall"};
+  EXPECT_EQ(editorLines(run.err), expected) << run.err;
 }
 
 // The crate gets a text; the bell's call, changed from lighting the lamp to
