@@ -258,7 +258,8 @@ bool EditSession::read(const Target& t, Json& value, std::string& why) const {
   return true;
 }
 
-bool EditSession::apply(const Target& t, const Json& value, std::string& why) {
+bool EditSession::apply(const Target& t, const Json& value, std::string& why,
+                        const Component* kept) {
   SceneObject* o = resolve(t.object);
   if (t.key.empty() && !t.component.empty()) {
     // An added component: there (true) or not (null).
@@ -279,7 +280,29 @@ bool EditSession::apply(const Target& t, const Json& value, std::string& why) {
       // on an active object, and the next frame starts it.
       auto made = info->create();
       info->attach(*made);
-      o->addComponent(std::move(made));
+      if (!value.is_object() || !kept) {
+        o->addComponent(std::move(made));
+        return true;
+      }
+      // Put back as it was removed: its fields' values set before it wakes,
+      // as a load sets them, before the component that followed it.
+      for (const engine::FieldInfo& f : info->fields) {
+        if (f.state) continue;
+        if (!isEvent(f)) {
+          f.copy(made.get(), kept);
+          continue;
+        }
+        // Scene events bound again from their calls: the listeners code
+        // added were the removed one's.
+        const Json calls = value.value("calls", Json::object()).value(f.name, Json());
+        CallReader reader(*o);
+        if (calls.is_array()) f.read(made.get(), flat(calls).root(), reader);
+      }
+      size_t place = value.value("place", size_t(0)), at = 0;
+      while (at < o->components().size() && (place > 0 || !o->components()[at]->alive()))
+        if (o->components()[at++]->alive()) --place;
+      Component& back = o->insertComponent(std::move(made), at);
+      if (!value.value("enabled", true)) back.setEnabled(false);
     }
     return true;
   }
@@ -345,14 +368,16 @@ bool EditSession::apply(const Target& t, const Json& value, std::string& why) {
 
 bool EditSession::record(const Target& t, const Json& before, const Json& after) {
   keepTexts(t.object.scene);
-  saved_.try_emplace(t, Saved{before, false});
+  // A component's being there is kept as true or null, whatever puts it back.
+  const bool presence = t.key.empty() && !t.component.empty();
+  saved_.try_emplace(t, Saved{presence && !before.is_null() ? Json(true) : before, false});
   if (merging_ && done_ > 0 && done_ == edits_.size() && !edits_.back().target.key.empty() &&
       !(edits_.back().target < t) && !(t < edits_.back().target)) {
     edits_.back().after = after;
     return true;
   }
   edits_.resize(done_);  // a new edit drops what was undone
-  edits_.push_back({t, before, after});
+  edits_.push_back({t, before, after, nullptr, false});
   ++done_;
   return true;
 }
@@ -406,9 +431,94 @@ Component* EditSession::addComponent(SceneObject& object, const std::string& typ
   Target t{addressOf(object), type, 0, ""};
   for (auto& c : object.components())
     if (c->alive() && c->typeName() == type) ++t.componentIndex;
+  // Its place is that of one removed and still written: the file's entry
+  // and its values would be taken for the new one's.
+  if (auto s = saved_.find(t); s != saved_.end() && s->second.value == Json(true)) {
+    why = "a " + type + " removed from " + object.path() +
+          " is still in its file: save, or undo the removal, first";
+    return nullptr;
+  }
   if (!apply(t, true, why)) return nullptr;
   record(t, Json(), Json(true));
   return componentOf(object, type, t.componentIndex);
+}
+
+namespace {
+
+// The first field of a live component, other than `target`, that refers to
+// it, as "Path:Type.field"; empty when none does. Run-time state (cached
+// references) is the game's, let go as the engine's destroy lets it go.
+std::string referrerOf(engine::Engine& engine, const Component& target) {
+  std::string found;
+  auto visit = [&](auto& self, const SceneObject& o) -> void {
+    if (o.destroying()) return;
+    for (auto& c : o.components()) {
+      if (!found.empty()) return;
+      if (c.get() == &target || !c->alive()) continue;
+      for (const engine::FieldInfo& f : c->type().fields) {
+        if (f.state) continue;
+        bool refers = false;
+        // Visits each reference the field holds, leaving it as it was.
+        f.remap(c.get(), [&](engine::Object* r) {
+          refers = refers || r == &target;
+          return r;
+        });
+        if (refers) {
+          found = engine::pathOf(c.get()) + "." + f.name;
+          return;
+        }
+      }
+    }
+    for (auto& child : o.children()) self(self, *child);
+  };
+  for (auto& scene : engine.scenes())
+    for (auto& root : scene->roots()) visit(visit, *root);
+  return found;
+}
+
+}  // namespace
+
+bool EditSession::removeComponent(Component& component, std::string& why) {
+  SceneObject& o = component.object();
+  if (!component.alive() || o.destroying()) {
+    why = "the component is gone";
+    return false;
+  }
+  Target t{addressOf(o), component.typeName(), 0, ""};
+  size_t place = 0;
+  bool past = false;
+  for (auto& c : o.components()) {
+    if (!c->alive()) continue;
+    if (c.get() == &component) {
+      past = true;
+    } else if (past && c->typeName() == t.component) {
+      why = o.path() + " has another " + t.component + " after it: remove that one first";
+      return false;
+    } else if (!past) {
+      ++place;
+      if (c->typeName() == t.component) ++t.componentIndex;
+    }
+  }
+  if (const std::string by = referrerOf(engine_, component); !by.empty()) {
+    why = by + " refers to " + engine::pathOf(&component) + ": point it elsewhere first";
+    return false;
+  }
+  // Its fields' values, for an undo to put back.
+  const engine::TypeInfo& info = component.type();
+  std::shared_ptr<Component> kept = info.create();
+  info.attach(*kept);
+  Json before = {{"place", place}, {"enabled", component.enabled()}, {"calls", Json::object()}};
+  for (const engine::FieldInfo& f : info.fields)
+    if (f.state)
+      continue;
+    else if (isEvent(f))
+      before["calls"][f.name] = fieldValue(component, f.name);
+    else
+      f.copy(kept.get(), &component);
+  engine_.destroy(component);
+  record(t, before, Json());
+  edits_.back().kept = std::move(kept);
+  return true;
 }
 
 bool EditSession::setField(Component& component, const std::string& field, const Json& value,
@@ -455,12 +565,14 @@ SceneObject* EditSession::addObject(engine::Scene& scene, SceneObject* parent,
 bool EditSession::undo(std::string& why) {
   if (!canUndo()) return false;
   const Edit& e = edits_[done_ - 1];
-  if (e.target.key.empty() && saved_[e.target].added) {
-    why = std::string(e.target.component.empty() ? "the object" : "the component") +
-          " is saved in the scene file now: remove it there";
+  if (e.locked || (e.target.key.empty() && e.target.component.empty() && saved_[e.target].added)) {
+    why = e.target.component.empty() ? "the object is saved in the scene file now: remove it there"
+          : e.before.is_null()
+              ? "the component is saved in the scene file now: remove it with its x"
+              : "its removal is saved in the scene file now";
     return false;
   }
-  if (!apply(e.target, e.before, why)) return false;
+  if (!apply(e.target, e.before, why, e.kept.get())) return false;
   --done_;
   return true;
 }
@@ -475,6 +587,8 @@ bool EditSession::redo(std::string& why) {
 std::string EditSession::label(const Edit& e) const {
   std::string path;
   for (auto& [name, n] : e.target.object.steps) path += (path.empty() ? "" : "/") + name;
+  if (e.target.key.empty() && !e.target.component.empty() && e.after.is_null())
+    return "removing " + e.target.component + " from " + path;
   if (e.target.key.empty())
     return "adding " + (e.target.component.empty() ? path : e.target.component + " to " + path);
   return (e.target.component.empty() ? "" : e.target.component + ".") + e.target.key + " of " +
@@ -516,7 +630,8 @@ bool EditSession::unsaved() const {
   for (auto& [t, saved] : saved_) {
     Json now;
     std::string why;
-    if (read(t, now, why) && now != (t.key.empty() && saved.added ? Json(true) : saved.value))
+    const bool addsObject = t.key.empty() && t.component.empty();
+    if (read(t, now, why) && now != (addsObject && saved.added ? Json(true) : saved.value))
       return true;
   }
   return false;
@@ -582,17 +697,26 @@ bool EditSession::save(std::string& why) {
   for (auto& [t, saved] : saved_) {
     Json now;
     if (!read(t, now, why)) {
+      // A removed component's entry goes, its values with it.
+      if (removedHere(t)) continue;
       why = objectPath(t.object) + ": " + why;
       return false;
     }
-    if (t.key.empty() ? now.is_null() || saved.added : now == saved.value) continue;
+    const bool addsObject = t.key.empty() && t.component.empty();
+    if (addsObject ? now.is_null() || saved.added : now == saved.value) continue;
     changes[t.object.scene].emplace_back(t, now);
   }
-  // Added objects first, then added components, then values.
-  const auto rank = [](const Target& t) { return t.key.empty() ? t.component.empty() ? 0 : 1 : 2; };
+  // Added objects first, then added components, then values, then removed
+  // components, the later of a type first so that each one's place among
+  // those of its type is still as written.
+  const auto rank = [](const Target& t, const Json& now) {
+    return t.key.empty() ? t.component.empty() ? 0 : now.is_null() ? 3 : 1 : 2;
+  };
   for (auto& [scene, list] : changes)
-    std::stable_sort(list.begin(), list.end(),
-                     [&](auto& a, auto& b) { return rank(a.first) < rank(b.first); });
+    std::stable_sort(list.begin(), list.end(), [&](auto& a, auto& b) {
+      const int ra = rank(a.first, a.second), rb = rank(b.first, b.second);
+      return ra != rb ? ra < rb : ra == 3 && a.first.componentIndex > b.first.componentIndex;
+    });
 
   std::map<std::filesystem::path, std::string> texts;  // the new texts
   for (auto& [scene, list] : changes) {
@@ -623,6 +747,16 @@ bool EditSession::save(std::string& why) {
         path.push_back(std::string(entry ? "children" : "objects"));
         ok = appendElement(text, path,
                            "{\"name\": " + Json(t.object.steps.back().first).dump() + "}", why);
+      } else if (t.key.empty() && value.is_null()) {
+        // A removed component: its entry, with its comma and its lines.
+        size_t at = 0;
+        if (!componentEntry(*entry, t.component, t.componentIndex, at)) {
+          why = objectPath(t.object) + ": its " + t.component +
+                " is not written in the scene's files";
+          return false;
+        }
+        path.push_back(std::string("components"));
+        ok = removeElement(text, path, at, why);
       } else if (t.key.empty()) {
         // An added component: after the object's last one, with its defaults.
         path.push_back(std::string("components"));
@@ -685,12 +819,25 @@ bool EditSession::save(std::string& why) {
     std::string ignored;
     Json now;
     if (!read(t, now, ignored)) continue;
-    if (t.key.empty())
+    if (t.key.empty() && t.component.empty()) {
       saved.added = saved.added || !now.is_null();
-    else
-      saved.value = now;
+      continue;
+    }
+    // A component's being there, as written now, is no longer undone.
+    if (t.key.empty() && now != saved.value)
+      for (size_t i = 0; i < done_; ++i)
+        if (!(edits_[i].target < t) && !(t < edits_[i].target)) edits_[i].locked = true;
+    saved.value = now;
   }
   return true;
+}
+
+bool EditSession::removedHere(const Target& t) const {
+  if (t.key.empty() || t.component.empty()) return false;
+  const Target presence{t.object, t.component, t.componentIndex, ""};
+  Json now;
+  std::string why;
+  return saved_.count(presence) && read(presence, now, why) && now.is_null();
 }
 
 }  // namespace editor

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -57,6 +58,14 @@ class EditSession {
   // woken and started as a loaded one is.
   engine::Component* addComponent(engine::SceneObject& object, const std::string& type,
                                   std::string& why);
+  // Removes a component as the engine destroys one: disabled, and gone for
+  // every reference at once at the end of the frame. Undo puts back one of
+  // its type at its place with its fields' values. Refused when a field of
+  // another component (a reference, a scene event's call) refers to it, as
+  // the one put back could not be theirs again, and when another of its type
+  // follows it on the object: edits find a component by its place among
+  // those of its type.
+  bool removeComponent(engine::Component& component, std::string& why);
   // A new empty object, last under `parent` (or last of the scene's roots).
   engine::SceneObject* addObject(engine::Scene& scene, engine::SceneObject* parent,
                                  const std::string& name, std::string& why);
@@ -120,13 +129,20 @@ class EditSession {
   };
   struct Edit {
     Target target;
-    Json before, after;  // an added object or component: null when it is not there
+    // An added object or component: null when it is not there; a removed
+    // component is {"place", "enabled", "calls"} before (its scene events'
+    // calls as written), its other fields' values in `kept`.
+    Json before, after;
+    std::shared_ptr<engine::Component> kept;
+    // A save wrote the object or component's being there or not: undoing
+    // this could not be written as it stood.
+    bool locked = false;
   };
   // A value as the file holds it (the live value when first changed since
   // the last save).
   struct Saved {
-    Json value;
-    bool added = false;  // an object or component the editor added and a save wrote
+    Json value;          // a component's being there: true, or null
+    bool added = false;  // an object the editor added and a save wrote
   };
 
   static Target targetOf(const engine::Component& component, const std::string& field);
@@ -134,7 +150,11 @@ class EditSession {
   // A scene event's value as its file holds it; nothing when the files do
   // not hold its component.
   bool writtenValue(const Target& t, Json& value) const;
-  bool apply(const Target& t, const Json& value, std::string& why);
+  // `kept`: the fields' values of a component put back.
+  bool apply(const Target& t, const Json& value, std::string& why,
+             const engine::Component* kept = nullptr);
+  // A field's target whose component this session removed.
+  bool removedHere(const Target& t) const;
   bool record(const Target& t, const Json& before, const Json& after);
   void keepTexts(const std::string& scene);
   std::string label(const Edit& e) const;

@@ -386,6 +386,66 @@ bool appendElement(std::string& text, const JsonPath& path, std::string_view ele
   return true;
 }
 
+bool removeElement(std::string& text, const JsonPath& path, size_t index, std::string& error) {
+  Walk w;
+  if (!walk(text, path, w, error)) return false;
+  if (!w.found || text[w.span.begin] != '[') {
+    error = describePath(path) + " is not an array";
+    return false;
+  }
+  Container c;
+  try {
+    c = Scanner(text).container(w.span.begin, 0, true);
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+  if (index >= c.entries.size()) {
+    error = "no " + describePath(path) + "[" + std::to_string(index) + "] in the text";
+    return false;
+  }
+  if (c.entries.size() == 1) {
+    text.erase(c.open + 1, c.close - c.open - 1);
+    return true;
+  }
+  const Entry& e = c.entries[index];
+  const bool last = index + 1 == c.entries.size();
+  auto blank = [&](size_t p) { return isBlank(text[p]) || text[p] == '\r'; };
+  // On a line of its own: nothing before it on its line, and after it only
+  // its comma and a comment.
+  size_t lineStart = e.lead;
+  while (lineStart > 0 && blank(lineStart - 1)) --lineStart;
+  size_t lineEnd = e.end;
+  while (lineEnd < c.close && blank(lineEnd)) ++lineEnd;
+  if (!last && text[lineEnd] == ',') ++lineEnd;
+  while (lineEnd < c.close && blank(lineEnd)) ++lineEnd;
+  if (text.compare(lineEnd, 2, "//") == 0) lineEnd = text.find('\n', lineEnd);
+  const bool ownLine =
+      (lineStart == 0 || text[lineStart - 1] == '\n') && lineEnd < c.close && text[lineEnd] == '\n';
+  // The comma before the last element goes with it.
+  const size_t comma = last ? Scanner(text).skipSpace(c.entries[index - 1].end) : 0;
+  if (ownLine) {
+    text.erase(lineStart, lineEnd + 1 - lineStart);
+  } else if (!last) {
+    text.erase(e.lead, c.entries[index + 1].lead - e.lead);
+  } else {
+    // A comment after it on its line goes too; the break before the
+    // bracket stays.
+    size_t end = e.end;
+    while (end < c.close && blank(end)) ++end;
+    if (text.compare(end, 2, "//") == 0)
+      end = text.find('\n', end);
+    else if (text.compare(end, 2, "/*") == 0)
+      end = text.find("*/", end) + 2;
+    else
+      end = e.end;
+    text.erase(comma, end - comma);
+    return true;
+  }
+  if (last) text.erase(comma, 1);
+  return true;
+}
+
 std::string valueText(const Json& value) {
   switch (value.type()) {
     case Json::value_t::number_float:

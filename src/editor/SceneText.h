@@ -48,6 +48,11 @@ bool replaceElements(std::string& text, const JsonPath& path, const Json& value,
 bool appendElement(std::string& text, const JsonPath& path, std::string_view elementText,
                    std::string& error);
 
+// Removes the element `index` of the array at `path` with its separator
+// comma: on lines of its own, those lines go with it (a comment after it on
+// its line too); the rest of the text stays as it was.
+bool removeElement(std::string& text, const JsonPath& path, size_t index, std::string& error);
+
 // A value written as an author would on one line: `[0, 1.5, -2]`,
 // `{"name": "Lamp", "active": false}`, floats in the fewest digits that
 // read back as the same float.

@@ -233,6 +233,10 @@ void SceneObject::setPositionAndRotation(glm::vec3 world, glm::quat rot) {
 }
 
 Component& SceneObject::addComponent(std::unique_ptr<Component> component) {
+  return insertComponent(std::move(component), components_.size());
+}
+
+Component& SceneObject::insertComponent(std::unique_ptr<Component> component, size_t index) {
   Component& c = *component;
   c.attachTo(*this);
   engine_->structureChanged();
@@ -249,7 +253,9 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> component) {
       f.bindSite(&c, {where, c.type_->name, f.name});
     }
   }
-  components_.push_back(std::move(component));
+  components_.insert(
+      components_.begin() + static_cast<std::ptrdiff_t>(std::min(index, components_.size())),
+      std::move(component));
   if (scene_) engine_->componentAdded(c);
   return c;
 }

@@ -113,6 +113,8 @@ class SceneObject final : public Object {
   template <class T, class... Args>
   T& addComponent(Args&&... args);
   Component& addComponent(std::unique_ptr<Component> component);
+  // Added at `index` of components() (at most its size), as addComponent adds.
+  Component& insertComponent(std::unique_ptr<Component> component, size_t index);
   Component* findComponent(std::string_view typeName) const;
 
  private:

@@ -1,4 +1,5 @@
-// The edit session over scene events' calls and components added to objects:
+// The edit session over scene events' calls and components added to and
+// removed from objects:
 // both checked as scene data is, undone and redone, and saved into the file
 // each object came from.
 
@@ -246,7 +247,94 @@ TEST_F(EditEventsTest, UndoOfAnAddRemovesTheComponent) {
   EXPECT_EQ(file("Gate.json"),
             replaced(kGate, R"("text": "Shut"}])", R"("text": "Shut"}, {"type": "Shape"}])"));
   EXPECT_FALSE(session.undo(why)) << "a component, once saved, is removed in the file";
-  EXPECT_EQ(why, "the component is saved in the scene file now: remove it there");
+  EXPECT_EQ(why, "the component is saved in the scene file now: remove it with its x");
+}
+
+// A removed component goes live as the engine destroys one; undo puts one
+// back at its place with its values; the save takes its entry and comma out
+// of the one-line array, and once saved the removal is not undone.
+TEST_F(EditEventsTest, RemovesAComponentLiveAndSavesItsEntryAway) {
+  engine::SceneObject& gate = game.find("Gate");
+  ASSERT_TRUE(session.setField(game.component<engine::Shape>("Gate"), "size",
+                               Json::parse("[2, 3, 4]"), why))
+      << why;
+  ASSERT_TRUE(session.removeComponent(game.component<engine::Shape>("Gate"), why)) << why;
+  EXPECT_EQ(gate.getComponent<engine::Shape>(), nullptr);
+  EXPECT_EQ(session.undoLabel(), "removing Shape from Gate");
+  ASSERT_TRUE(session.undo(why)) << why;
+  ASSERT_EQ(gate.components().size(), 2u);
+  EXPECT_EQ(gate.components()[0]->typeName(), "Shape");
+  EXPECT_EQ(game.component<engine::Shape>("Gate").size, glm::vec3(2, 3, 4));
+  ASSERT_TRUE(session.redo(why)) << why;
+
+  ASSERT_TRUE(session.save(why)) << why;
+  EXPECT_EQ(file("Gate.json"), replaced(kGate, R"({"type": "Shape"}, )", ""));
+  expectValid();
+  TestEngine fresh(dir.path());
+  ASSERT_TRUE(fresh->loadScene("Gate"));
+  EXPECT_EQ(fresh.find("Gate").getComponent<engine::Shape>(), nullptr);
+  EXPECT_EQ(fresh.component<engine::Text>("Gate").text, "Shut");
+  EXPECT_FALSE(session.undo(why));
+  EXPECT_EQ(why, "its removal is saved in the scene file now");
+}
+
+// A button's calls come back with it, not the listeners code gave the one
+// removed; its entry, the only one of a multi-line array in a part, leaves
+// the array empty and the rest as it was.
+TEST_F(EditEventsTest, RemovesAComponentOfAPartAndPutsBackItsCalls) {
+  int heard = 0;
+  button().addClickListener([&] { ++heard; });
+  ASSERT_TRUE(session.removeComponent(button(), why)) << why;
+  EXPECT_EQ(game.find("Panel/Open").getComponent<engine::Button>(), nullptr);
+  ASSERT_TRUE(session.undo(why)) << why;
+  EXPECT_EQ(click(game), std::make_pair(std::string("Open"), true));
+  EXPECT_EQ(heard, 0);
+  ASSERT_TRUE(session.redo(why)) << why;
+  ASSERT_TRUE(session.save(why)) << why;
+  EXPECT_EQ(file("parts/Buttons.json"), R"({"objects": [
+  {"name": "Open", "components": []},
+  {"name": "Bare"}
+]}
+)");
+  EXPECT_EQ(file("Gate.json"), kGate);
+  expectValid();
+  TestEngine fresh(dir.path());
+  ASSERT_TRUE(fresh->loadScene("Gate"));
+  EXPECT_EQ(fresh.find("Panel/Open").getComponent<engine::Button>(), nullptr);
+}
+
+// What a removal could not undo as it was, or a save could not write, is
+// refused and changes nothing.
+TEST_F(EditEventsTest, RefusesARemovalItCouldNotUndoOrWrite) {
+  engine::SceneObject& gate = game.find("Gate");
+  // The button's first call targets the gate's text.
+  EXPECT_FALSE(session.removeComponent(game.component<engine::Text>("Gate"), why));
+  EXPECT_EQ(why, "Panel/Open:Button.onClick refers to Gate:Text: point it elsewhere first");
+  // Edits find a component by its place among those of its type.
+  ASSERT_TRUE(session.addComponent(gate, "Shape", why)) << why;
+  EXPECT_FALSE(session.removeComponent(*gate.getComponents<engine::Shape>()[0], why));
+  EXPECT_EQ(why, "Gate has another Shape after it: remove that one first");
+  EXPECT_EQ(gate.components().size(), 3u);
+  // A Shape added where a removed one is still written would take its entry.
+  ASSERT_TRUE(session.undo(why)) << why;
+  ASSERT_TRUE(session.removeComponent(*gate.getComponent<engine::Shape>(), why)) << why;
+  EXPECT_FALSE(session.addComponent(gate, "Shape", why));
+  EXPECT_EQ(why,
+            "a Shape removed from Gate is still in its file: save, or undo the removal, first");
+  EXPECT_EQ(session.undoLabel(), "removing Shape from Gate");
+}
+
+// One added and removed again in the session, its field changed between,
+// leaves nothing to write.
+TEST_F(EditEventsTest, AComponentAddedThenRemovedLeavesTheFileAsItWas) {
+  engine::Component* text = session.addComponent(game.find("Panel/Bare"), "Text", why);
+  ASSERT_TRUE(text) << why;
+  ASSERT_TRUE(session.setField(*text, "text", "Push", why)) << why;
+  ASSERT_TRUE(session.removeComponent(*text, why)) << why;
+  EXPECT_FALSE(session.unsaved());
+  ASSERT_TRUE(session.save(why)) << why;
+  EXPECT_EQ(file("parts/Buttons.json"), kButtons);
+  EXPECT_EQ(file("Gate.json"), kGate);
 }
 
 }  // namespace

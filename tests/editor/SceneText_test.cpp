@@ -130,6 +130,63 @@ TEST(SceneTextWrite, AppendsWhereTheChildrenStand) {
   }
 }
 
+// A removed element takes its comma and, standing on lines of its own, those
+// lines and a comment after it; every other byte stays. The text reads back
+// as the array without it.
+TEST(SceneTextWrite, RemovesAnElementWithItsCommaAndLines) {
+  const std::string lines = R"({"components": [
+      {"type": "A"}, // a
+      {"type": "B",
+       "size": [1, 2]}, /* b */
+      {"type": "C"} // c
+    ]})";
+  const struct {
+    const char* name;
+    std::string text;
+    size_t index;
+    std::string expected;
+  } cases[] = {
+      {"one line, the first", R"({"components": [{"type": "A"}, {"type": "B"}, {"type": "C"}]})", 0,
+       R"({"components": [{"type": "B"}, {"type": "C"}]})"},
+      {"one line, the middle", R"({"components": [{"type": "A"}, {"type": "B"}, {"type": "C"}]})",
+       1, R"({"components": [{"type": "A"}, {"type": "C"}]})"},
+      {"one line, the last", R"({"components": [{"type": "A"}, {"type": "B"}]} // after)", 1,
+       R"({"components": [{"type": "A"}]} // after)"},
+      {"the only one", R"({"name": "Lamp", "components": [ {"type": "A"} ]})", 0,
+       R"({"name": "Lamp", "components": []})"},
+      {"lines, the first with its comment", lines, 0, R"({"components": [
+      {"type": "B",
+       "size": [1, 2]}, /* b */
+      {"type": "C"} // c
+    ]})"},
+      {"lines, the middle over two lines", lines, 1, R"({"components": [
+      {"type": "A"}, // a
+      {"type": "C"} // c
+    ]})"},
+      {"lines, the last: the comma before it goes", lines, 2, R"({"components": [
+      {"type": "A"}, // a
+      {"type": "B",
+       "size": [1, 2]} /* b */
+    ]})"},
+      {"the last after others on its line, with its comment",
+       "{\"components\": [{\"type\": \"A\"}, {\"type\": \"B\"} // b\n]}", 1,
+       "{\"components\": [{\"type\": \"A\"}\n]}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = c.text, error;
+    ASSERT_TRUE(editor::removeElement(text, {std::string("components")}, c.index, error)) << error;
+    EXPECT_EQ(text, c.expected);
+    Json was = at(c.text, {std::string("components")});
+    was.erase(c.index);
+    EXPECT_EQ(at(text, {std::string("components")}), was);
+  }
+  std::string text = lines, error;
+  EXPECT_FALSE(editor::removeElement(text, {std::string("components")}, 3, error));
+  EXPECT_NE(error.find("no components[3]"), std::string::npos) << error;
+  EXPECT_EQ(text, lines);
+}
+
 // A scene event's calls replaced as a list: a call equal to one written keeps
 // its text and what follows it (comments, the break), new ones are laid out
 // as the calls stand.
