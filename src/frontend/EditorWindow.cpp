@@ -45,13 +45,17 @@ const bool kRegistered = [] {
         const auto verb = std::find_if(std::begin(verbs), std::end(verbs), [&](const auto& v) {
           return !args.empty() && args[0] == v.first;
         });
-        if (verb == std::end(verbs) || args.size() != verb->second) {
+        // "component remove TYPE" may name which of its type, from 1.
+        const bool which = args.size() == 4 && args[0] == "component" && args[1] == "remove";
+        if (verb == std::end(verbs) || (args.size() != verb->second && !which)) {
           error =
               "takes open, close, click X Y, tap X Y, drag X0 Y0 X1 Y1, set TYPE FIELD VALUE, "
               "object KEY "
               "VALUE, save, "
               "undo, redo, copy TYPE FIELD, select PATH, view game|free|through, review FILE, "
-              "beat N, back or component add TYPE (quote a value that holds spaces)";
+              "beat N, back, component add TYPE or component remove TYPE [INDEX] (quote a value "
+              "that "
+              "holds spaces)";
           return {};
         }
         std::string line;
@@ -66,7 +70,8 @@ const bool kRegistered = [] {
       },
       "open|close|click X Y|tap X Y|drag X0 Y0 X1 Y1|set TYPE FIELD VALUE|object KEY "
       "VALUE|save|undo|redo|copy TYPE "
-      "FIELD|select PATH|view game|free|through|review FILE|beat N|back|component add TYPE  "
+      "FIELD|select PATH|view game|free|through|review FILE|beat N|back|component add TYPE|"
+      "component remove TYPE [INDEX]  "
       "drives the editor of the window as its panels would");
   return true;
 }();
@@ -643,6 +648,24 @@ void EditorWindow::runCommands(const ORV::HudScreen& screen, const engine::Camer
         continue;
       }
       addComponent(*sel, w[2]);
+    } else if (w[0] == "component" && (w.size() == 3 || w.size() == 4) && w[1] == "remove") {
+      if (!sel) {
+        report("component: nothing selected", true);
+        continue;
+      }
+      // The INDEXth of its type, from 1; the first when left out.
+      const long n = w.size() == 4 ? std::strtol(w[3].c_str(), nullptr, 10) : 1;
+      engine::Component* found = nullptr;
+      long left = n;
+      for (auto& c : sel->components())
+        if (c->alive() && c->typeName() == w[2] && --left == 0) {
+          found = c.get();
+          break;
+        }
+      if (found)
+        removeComponent(*found);
+      else
+        report(sel->path() + " has no " + w[2] + (w.size() == 4 ? " " + w[3] : ""), true);
     } else if (w[0] == "save") {
       save();
     } else if (w[0] == "undo" || w[0] == "redo") {
@@ -911,14 +934,20 @@ void EditorWindow::drawInspector(const ORV::HudScreen& screen) {
   vector("scale", o->localScale(), 0.02f);
 
   int id = 0;
+  // Removed once the list is drawn: the removal may take it out at once.
+  engine::Component* removed = nullptr;
   for (auto& c : o->components()) {
     if (!c->alive()) continue;
     ImGui::PushID(id++);
     const std::string header = c->typeName() + (c->enabled() ? "" : "  (disabled)");
-    if (ImGui::CollapsingHeader(header.c_str(), ImGuiTreeNodeFlags_DefaultOpen))
+    // The header's x removes the component.
+    bool kept = true;
+    if (ImGui::CollapsingHeader(header.c_str(), &kept, ImGuiTreeNodeFlags_DefaultOpen))
       for (auto& f : c->type().fields) fieldWidget(*c, f.name, id++);
+    if (!kept) removed = c.get();
     ImGui::PopID();
   }
+  if (removed) removeComponent(*removed);
   addComponentWidget(*o);
   ImGui::End();
 }
@@ -1252,6 +1281,15 @@ void EditorWindow::addComponent(engine::SceneObject& o, const std::string& type)
   std::string why;
   if (session_->addComponent(o, type, why))
     report("added " + type + " to " + o.path(), false);
+  else
+    report(why, true);
+}
+
+void EditorWindow::removeComponent(engine::Component& c) {
+  const std::string what = c.typeName(), from = c.object().path();
+  std::string why;
+  if (session_->removeComponent(c, why))
+    report("removed " + what + " from " + from, false);
   else
     report(why, true);
 }

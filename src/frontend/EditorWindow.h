@@ -97,6 +97,7 @@ class EditorWindow {
                           const std::string& target) const;
   void addComponentWidget(engine::SceneObject& o);
   void addComponent(engine::SceneObject& o, const std::string& type);
+  void removeComponent(engine::Component& c);
   void apply(engine::Component& c, const std::string& field, const nlohmann::json& value);
   void save();
   void report(const std::string& text, bool bad);

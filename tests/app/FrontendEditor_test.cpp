@@ -224,4 +224,34 @@ TEST(FrontendEditor, AddsAComponentAndChangesAnEventsCallThenSavesBoth) {
   EXPECT_FALSE(fresh.find("Lamp").activeSelf());
 }
 
+// The post's shape removed through an input line is gone live and from its
+// part's file; one it does not have is refused.
+TEST(FrontendEditor, RemovesAComponentAndSavesItOutOfItsPart) {
+  testing_support::TempDir dir;
+  const fs::path scenes = dir.path() / "scenes";
+  fs::create_directories(scenes / "parts");
+  std::ofstream(scenes / "Yard.json") << kYard;
+  std::ofstream(scenes / "parts" / "Post.json") << kPost;
+  const fs::path script = dir.path() / "remove.txt";
+  std::ofstream(script) << "0.3 editor select Yard/Post\n"
+                        << "0.4 editor component remove Shape 2\n"
+                        << "0.5 editor component remove Shape\n"
+                        << "0.6 editor save\n"
+                        << "0.8 quit\n";
+  PLAY_OR_SKIP_AT(run, dir.path(), 640, 360, "--scene", "Yard", "--scenes", scenes.string(),
+                  "--data-dir", (dir.path() / "data").string(), "--input", script.string());
+  EXPECT_NE(run.err.find("editor: Yard/Post has no Shape 2"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("editor: removed Shape from Yard/Post"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("editor: saved"), std::string::npos) << run.err;
+  std::string expected = kPost;
+  const std::string shape =
+      R"({"type": "Shape", "size": [0.4, 3, 0.4], "color": [0.9, 0.9, 0.9, 1]})";
+  expected.erase(expected.find(shape), shape.size());
+  EXPECT_EQ(testing_support::readFile(scenes / "parts" / "Post.json"), expected);
+  EXPECT_EQ(testing_support::readFile(scenes / "Yard.json"), kYard);
+  testing_support::TestEngine fresh(scenes);
+  ASSERT_TRUE(fresh->loadScene("Yard"));
+  EXPECT_TRUE(fresh.find("Yard/Post").components().empty());
+}
+
 }  // namespace
