@@ -159,8 +159,11 @@ TEST(FrontendEditor, APressOnAPanelIsThePanelsNotTheWorldsBehindIt) {
                         << "0.8 editor click " << close << "\n"
                         << "1.1 editor tap " << at(window * 0.5f) << "\n"
                         << "1.3 quit\n";
+  // A step a frame, so that a slow machine draws the panels between the
+  // lines as a fast one does.
   PLAY_OR_SKIP_AT(run, dir.path(), 640, 360, "--scene", "Wall", "--scenes", scenes.string(),
-                  "--data-dir", (dir.path() / "data").string(), "--input", script.string());
+                  "--data-dir", (dir.path() / "data").string(), "--input", script.string(),
+                  "--steps-per-frame", "1");
   const std::vector<std::string> expected = {"editor: open", "editor: closed",
                                              "editor: open", "editor: closed",
                                              "editor: open", "editor: selected Wall"};
