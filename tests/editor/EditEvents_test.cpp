@@ -6,19 +6,18 @@
 #include <gtest/gtest.h>
 
 #include "editor/EditSession.h"
-#include "engine/AtomicFile.h"
 #include "engine/SceneLoader.h"
 #include "engine/render/Shape.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "support/EditorSceneFolder.h"
 #include "support/TestEngine.h"
 
 namespace {
 
 using editor::EditSession;
 using editor::Json;
-using testing_support::readFile;
-using testing_support::TempDir;
+using editor_test::replaced;
 using testing_support::TestEngine;
 
 // A gate worked by a button of a panel that a part holds.
@@ -55,26 +54,9 @@ Json calls(std::initializer_list<const char*> list) {
   return a;
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
-class EditEventsTest : public ::testing::Test {
+class EditEventsTest : public editor_test::SceneFolderTest {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(dir.path() / "parts");
-    write("Gate.json", kGate);
-    write("parts/Buttons.json", kButtons);
-    ASSERT_TRUE(game->loadScene("Gate"));
-  }
-  void write(const std::string& name, const std::string& text) {
-    std::string error;
-    ASSERT_TRUE(engine::writeFileAtomically(dir.path() / name, text, error)) << error;
-  }
-  std::string file(const std::string& name) { return readFile(dir.path() / name); }
+  void SetUp() override { open("Gate", kGate, "Buttons", kButtons); }
   engine::Button& button() { return game.component<engine::Button>("Panel/Open"); }
   // What a click does now: the gate's text and whether the lamp is lit.
   std::pair<std::string, bool> click(TestEngine& e) {
@@ -87,11 +69,6 @@ class EditEventsTest : public ::testing::Test {
     for (auto& p : engine::SceneLoader::validate(*game, dir.path() / "Gate.json"))
       ADD_FAILURE() << p.format();
   }
-
-  TempDir dir;
-  TestEngine game{dir.path()};
-  EditSession session{*game};
-  std::string why;
 };
 
 // A changed call binds at once, code's listeners stay, and the save replaces

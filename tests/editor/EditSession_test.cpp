@@ -2,20 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/AtomicFile.h"
 #include "engine/InputScript.h"
 #include "engine/Math.h"
 #include "engine/Reflection.h"
 #include "engine/movement/CarDriver.h"
 #include "engine/ui/Text.h"
+#include "support/EditorSceneFolder.h"
 #include "support/TestEngine.h"
 
 namespace {
 
 using editor::EditSession;
 using editor::Json;
-using testing_support::readFile;
-using testing_support::TempDir;
+using editor_test::replaced;
 using testing_support::TestEngine;
 
 // A yard as an author writes one: comments, a part included among the
@@ -40,33 +39,11 @@ const std::string kFence = R"({"objects": [
 ]}
 )";
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
-class EditSessionTest : public ::testing::Test {
+class EditSessionTest : public editor_test::SceneFolderTest {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(dir.path() / "parts");
-    write("Yard.json", kYard);
-    write("parts/Fence.json", kFence);
-    ASSERT_TRUE(game->loadScene("Yard"));
-  }
-  void write(const std::string& name, const std::string& text) {
-    std::string error;
-    ASSERT_TRUE(engine::writeFileAtomically(dir.path() / name, text, error)) << error;
-  }
-  std::string file(const std::string& name) { return readFile(dir.path() / name); }
+  void SetUp() override { open("Yard", kYard, "Fence", kFence); }
   engine::SceneObject& secondPost() { return *game.find("Yard").child(1); }
   float maxSpeed(TestEngine& e) { return e.component<engine::CarDriver>("Car").maxSpeed; }
-
-  TempDir dir;
-  TestEngine game{dir.path()};
-  EditSession session{*game};
-  std::string why;
 };
 
 // Each value goes back into the file it came from, replacing only its text;
