@@ -525,45 +525,138 @@ void judgeView(const View& v, const Beat& beat, Out& out) {
 
 // The least line height, as a share of the screen's, that a player reads.
 constexpr float kLegibleLine = 0.014f;
+// The least line height of lettering whose cut by the frame's edge a player
+// notices. At the edge the eye reads only what stands out: a title or a
+// banner (the race's, a club's name over its door) is 3-8% of the screen
+// high, while a shop sign down the street, 1-2% high, is scenery a player
+// does not stop to read, and half of it past the edge reads as a street
+// going on out of the shot. At 3% a line is 22 pixels on a laptop window
+// and 12 on a phone's 390.
+constexpr float kReadCut = 0.03f;
+// How the window draws world labels: a line is kept between these heights
+// (window pixels), and a label whose point lies further off the window than
+// the last is not drawn at all.
+constexpr float kLabelLeast = 10.0f, kLabelMost = 200.0f, kLabelOff = 200.0f;
+// A letter's width, as a share of its line's height.
+constexpr float kLetterWidth = 0.55f;
+
+// A world label's lettering as the window draws it over the shot: its box
+// on the canvas (y up), one line's height and one letter's width.
+struct Lettering {
+  std::string text;
+  engine::UIRect box;
+  float line = 0, letter = 0;
+  glm::vec2 at{0.0f};  // its point on the screen (-1 to 1)
+};
+
+std::optional<Lettering> letteringOf(const View& v, const engine::WorldLabel& label) {
+  std::string text = engine::Text::stripRichText(label.text);
+  if (text.empty() || label.worldHeight <= 0 || label.color.a < 0.05f) return std::nullopt;
+  const auto s = v.shot.project(label.position);
+  const float dist = glm::dot(label.position - v.shot.eye, v.shot.forward());
+  if (!s || dist <= v.shot.nearPlane || dist > v.shot.farPlane) return std::nullopt;
+  const glm::vec2 c = v.toCanvas(*s);
+  const glm::vec2 px = v.screen.toWindow(c);
+  if (px.x < -kLabelOff || px.y < -kLabelOff || px.x > v.screen.pixels.x + kLabelOff ||
+      px.y > v.screen.pixels.y + kLabelOff)
+    return std::nullopt;
+  // Its line height from its distance, its width from its letters.
+  const float t = std::tan(glm::radians(v.shot.fov) * 0.5f);
+  const float h = std::clamp(label.worldHeight / (dist * t) * 0.5f * v.screen.pixels.y, kLabelLeast,
+                             kLabelMost) /
+                  v.screen.scale;
+  size_t longest = 0, letters = 0, lines = 1;
+  for (char ch : text) {
+    if (ch == '\n') {
+      letters = 0;
+      ++lines;
+    } else if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) {  // one per UTF-8 letter
+      longest = std::max(longest, ++letters);
+    }
+  }
+  const float w = h * kLetterWidth * static_cast<float>(longest);
+  const float tall = h * static_cast<float>(lines);
+  return Lettering{
+      std::move(text), {c.x - w * 0.5f, c.y - tall * 0.5f, w, tall}, h, h * kLetterWidth, *s};
+}
+
+// The HUD element a label's lettering lies under, if any.
+const ORV::HudNode* hudOverLettering(const View& v, const Lettering& l) {
+  for (const ORV::HudNode& n : v.hud.nodes()) {
+    // A backdrop (the letterbox) is the picture's own edge: text it cuts is
+    // out of the shot, not under the HUD.
+    if (!ORV::hudShows(n, v.hud.canvas()) || (n.element && n.element->backdrop)) continue;
+    const engine::UIRect& r = n.rect;
+    const float x = std::min(l.box.x + l.box.width, r.x + r.width) - std::max(l.box.x, r.x);
+    const float y = std::min(l.box.y + l.box.height, r.y + r.height) - std::max(l.box.y, r.y);
+    if (x > 2 && y > 2) return &n;
+  }
+  return nullptr;
+}
+
+// Which edge of the frame cuts the lettering through its letters, so that a
+// reader sees part of a word ("LARKHA"), if any. The frame is the screen
+// less a letterbox across its top or bottom.
+const char* edgeCutting(const View& v, const Lettering& l) {
+  const glm::vec2 canvas = v.hud.canvas();
+  float bottom = 0, top = canvas.y;
+  for (const ORV::HudNode& n : v.hud.nodes()) {
+    if (!n.element || !n.element->backdrop || !ORV::hudShows(n, canvas)) continue;
+    const engine::UIRect& r = n.rect;
+    if (r.x > 1 || r.x + r.width < canvas.x - 1) continue;  // not across the screen
+    if (r.y + r.height >= canvas.y - 1)
+      top = std::min(top, r.y);
+    else if (r.y <= 1)
+      bottom = std::max(bottom, r.y + r.height);
+  }
+  const engine::UIRect& b = l.box;
+  // A letter and more left in the frame, half a line's height: less is a
+  // sliver at the edge, not a word.
+  const float acrossIn = std::min(b.x + b.width, canvas.x) - std::max(b.x, 0.0f);
+  const float upIn = std::min(b.y + b.height, top) - std::max(b.y, bottom);
+  if (acrossIn < l.letter || upIn < l.line * 0.5f) return nullptr;
+  // Half a letter or a quarter of a line's height past the edge: a letter is
+  // gone or cut through.
+  if (-b.x >= l.letter * 0.5f) return "left";
+  if (b.x + b.width - canvas.x >= l.letter * 0.5f) return "right";
+  if (b.y + b.height - top >= l.line * 0.25f) return "top";
+  if (bottom - b.y >= l.line * 0.25f) return "bottom";
+  return nullptr;
+}
+
+// The world's lettering (banners, signs, checkpoint numbers) read whole: not
+// under the HUD (`hud`: judged when the HUD is this beat's), not cut by the
+// frame's edge. A sign under the HUD is told once, for that.
+void judgeLettering(const View& v, bool hud, Out& out) {
+  const float screenHigh = v.hud.canvas().y;
+  for (const engine::WorldLabel& label : v.frame.labels) {
+    const auto l = letteringOf(v, label);
+    // Lettering too small to read from here (a far-off shop sign) hides or
+    // loses nothing the player could read.
+    if (!l || l->line < kLegibleLine * screenHigh) continue;
+    // Told on one line of the report, as the sign reads.
+    std::string said = l->text;
+    std::replace(said.begin(), said.end(), '\n', ' ');
+    said = "world text \"" + clip(said, 20) + "\"";
+    const bool onScreen = std::abs(l->at.x) <= 1 && std::abs(l->at.y) <= 1;
+    if (hud && onScreen)
+      if (const ORV::HudNode* n = hudOverLettering(v, *l)) {
+        add(out, Fault::WorldText, said + " under HUD " + shortName(n->object),
+            {v.box(Mark::Kind::Box, l->box, "world text"), v.hudBox(*n, "HUD")});
+        continue;
+      }
+    if (l->line < kReadCut * screenHigh) continue;
+    if (const char* edge = edgeCutting(v, *l))
+      add(out, Fault::SignCut, said + " cut by the frame's " + edge + " edge",
+          {v.box(Mark::Kind::Box, l->box, "world text")});
+  }
+}
 
 void judgeHud(const View& v, Out& out) {
   for (const ORV::HudOverlap& o : ORV::hudOverlaps(v.hud))
     add(out, Fault::HudOverlap,
         "HUD " + shortName(o.a->object) + " overlaps HUD " + shortName(o.b->object),
         {v.hudBox(*o.a, "HUD"), v.hudBox(*o.b, "HUD")});
-  for (const engine::WorldLabel& label : v.frame.labels) {
-    const std::string text = engine::Text::stripRichText(label.text);
-    if (text.empty() || label.worldHeight <= 0 || label.color.a < 0.05f) continue;
-    const auto s = v.shot.project(label.position);
-    if (!s || std::abs(s->x) > 1 || std::abs(s->y) > 1) continue;
-    // The label's box on the canvas: its height from its distance, its width
-    // from its letters.
-    const float dist = glm::dot(label.position - v.shot.eye, v.shot.forward());
-    const float t = std::tan(glm::radians(v.shot.fov) * 0.5f);
-    const float h = label.worldHeight / (dist * t) * 0.5f * v.screen.canvas.y;
-    // Lettering too small to read from here (a far-off shop sign) hides
-    // nothing the player could read.
-    if (h < kLegibleLine * v.screen.canvas.y) continue;
-    size_t longest = 0, line = 0;
-    for (char c : text) line = c == '\n' ? 0 : line + 1, longest = std::max(longest, line);
-    const float w = h * 0.55f * static_cast<float>(longest);
-    const glm::vec2 c = v.toCanvas(*s);
-    const engine::UIRect box{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
-    for (const ORV::HudNode& n : v.hud.nodes()) {
-      // A backdrop (the letterbox) is the picture's own edge: text it cuts is
-      // out of the shot, not under the HUD.
-      if (!ORV::hudShows(n, v.hud.canvas()) || (n.element && n.element->backdrop)) continue;
-      const engine::UIRect& r = n.rect;
-      const float x = std::min(box.x + box.width, r.x + r.width) - std::max(box.x, r.x);
-      const float y = std::min(box.y + box.height, r.y + r.height) - std::max(box.y, r.y);
-      if (x > 2 && y > 2) {
-        add(out, Fault::WorldText,
-            "world text \"" + clip(text, 20) + "\" under HUD " + shortName(n.object),
-            {v.box(Mark::Kind::Box, box, "world text"), v.hudBox(n, "HUD")});
-        break;
-      }
-    }
-  }
 }
 
 bool shownOnCanvas(const ORV::HudLayout& hud, const SceneObject* o) {
@@ -759,6 +852,8 @@ const char* faultName(Fault fault) {
       return "hud-overlap";
     case Fault::WorldText:
       return "world-text";
+    case Fault::SignCut:
+      return "sign-cut";
     case Fault::HintUnder:
       return "hint-under";
     case Fault::WorldEdge:
@@ -854,10 +949,9 @@ std::vector<Finding> judge(const engine::Engine& engine, const engine::SceneFram
             judgeContrast(v, *player, "the player", true, out);
       }
       judgeGrounding(v, out);
-      if (!beat.replaced) {
-        judgeHud(v, out);
-        judgeHint(v, out);
-      }
+      if (!beat.replaced) judgeHud(v, out);
+      judgeLettering(v, !beat.replaced, out);
+      if (!beat.replaced) judgeHint(v, out);
     } else {
       View v{engine, frame, sight, Shot{}, aspect, hud, screen, std::nullopt};
       judgeHud(v, out);

@@ -55,6 +55,7 @@ enum class Fault {
   EmptyView,   // mostly ground or sky, with nothing of the beat
   HudOverlap,  // two HUD elements on each other
   WorldText,   // a banner, a sign or a number under the HUD
+  SignCut,     // legible lettering cut by the frame's edge, part of a word showing
   HintUnder,   // a hint left up under a dialogue, cutscene or panel
   WorldEdge,   // the ground or the fog stop short of the horizon
   Floating,    // a character or a held prop in the air, or sunk

@@ -77,6 +77,20 @@ std::string barUnderButton(bool backdrop) {
       "color": [1, 1, 1, 0.3]}]},)";
 }
 
+// A world sign, its lettering `size` metres a line.
+std::string sign(const char* text, float x, float y, float z, float size) {
+  char out[256];
+  std::snprintf(out, sizeof out, R"({"name": "Sign", "position": [%g, %g, %g], "components": [
+                    {"type": "WorldText", "text": "%s", "fontSize": %g}]},)",
+                x, y, z, text, size);
+  return out;
+}
+
+// A panel down the screen's right edge.
+const std::string kEdgePanel = R"(
+    {"name": "Edge", "components": [{"type": "UIElement", "anchorMin": [0.8, 0.3],
+      "anchorMax": [1, 0.7], "size": [0, 0], "color": [0, 0, 0, 0.8]}]},)";
+
 // A gameplay HUD whose hint is up, with the complete panel up or not.
 std::string hintHud(bool complete) {
   std::string refs;
@@ -203,6 +217,13 @@ TEST_P(Judgements, FireWhereTheShotIsWrongOnly) {
     ASSERT_EQ(boxes.size(), 2u) << marksOf(*found);
     EXPECT_TRUE(overlap(*boxes[0], *boxes[1])) << marksOf(*found);
   }
+  // A cut sign's box runs past the screen's edge, or into the letterbox along its top.
+  if (c.fault == Fault::SignCut) {
+    ASSERT_EQ(boxes.size(), 1u) << marksOf(*found);
+    const direct::Mark& b = *boxes[0];
+    EXPECT_TRUE(b.lo.x < 0 || b.hi.x > 1 || b.lo.y < 0.1f || b.hi.y > 1)
+        << b.lo.x << "," << b.lo.y << " " << b.hi.x << "," << b.hi.y;
+  }
 }
 
 const Case kCases[] = {
@@ -288,6 +309,32 @@ const Case kCases[] = {
        {"type": "WorldText", "text": "GAMES", "fontSize": 0.5}]},)" +
          hud(400),
      BeatKind::Play, nullptr, Fault::WorldText, nullptr},
+    // Lettering cut by the frame's edge, where it is large enough to read.
+    {"SignCutAtTheRight", camera(0, 1.6f, -4) + sign("GAMES", 3.6f, 1.6f, 0, 0.5f), BeatKind::Play,
+     nullptr, Fault::SignCut, "world text \"GAMES\" cut by the frame's right edge", false, true,
+     nullptr, "world text"},
+    {"SignCutAtTheLeft", camera(0, 1.6f, -4) + sign("GAMES", -3.6f, 1.6f, 0, 0.5f), BeatKind::Play,
+     nullptr, Fault::SignCut, "world text \"GAMES\" cut by the frame's left edge"},
+    {"SignWhole", camera(0, 1.6f, -4) + sign("GAMES", 0, 1.6f, 0, 0.5f), BeatKind::Play, nullptr,
+     Fault::SignCut, nullptr},
+    // The bottoms of the letters along the top edge are no word.
+    {"SignAllButASliverOut", camera(0, 1.6f, -4) + sign("GAMES", 0, 3.95f, 0, 0.5f), BeatKind::Play,
+     nullptr, Fault::SignCut, nullptr},
+    // Far off, lettering legible in the middle of the screen is scenery at
+    // its edge; the same place with a banner's lettering is not.
+    {"SmallSignFarOffAtTheEdge", camera(0, 1.6f, -4) + sign("GAMES", 20.5f, 1.6f, 16, 0.5f),
+     BeatKind::Play, nullptr, Fault::SignCut, nullptr},
+    {"BannerFarOffAtTheEdge", camera(0, 1.6f, -4) + sign("GAMES", 20.5f, 1.6f, 16, 1.5f),
+     BeatKind::Play, nullptr, Fault::SignCut, "cut by the frame's right edge"},
+    {"SignCutByTheLetterbox",
+     camera(0, 1.6f, -4) + sign("GAMES", 0, 3.4f, 0, 0.5f) + barUnderButton(true), BeatKind::Focus,
+     nullptr, Fault::SignCut, "world text \"GAMES\" cut by the frame's top edge"},
+    // Cut and under a HUD element at the edge: told once, as under the HUD.
+    {"CutSignUnderTheHud", camera(0, 1.6f, -4) + sign("GAMES", 3.6f, 1.6f, 0, 0.5f) + kEdgePanel,
+     BeatKind::Play, nullptr, Fault::WorldText, "world text \"GAMES\" under HUD Edge"},
+    {"CutSignUnderTheHudToldOnce",
+     camera(0, 1.6f, -4) + sign("GAMES", 3.6f, 1.6f, 0, 0.5f) + kEdgePanel, BeatKind::Play, nullptr,
+     Fault::SignCut, nullptr},
     // A hint left up.
     {"HintInPlay", kFramed + hintHud(false), BeatKind::Play, nullptr, Fault::HintUnder, nullptr},
     {"HintUnderTheCompletePanel", kFramed + hintHud(true), BeatKind::Complete, nullptr,
