@@ -19,10 +19,6 @@ namespace orv::frontend {
 
 namespace {
 
-ImVec2 iv(glm::vec2 v) {
-  return {v.x, v.y};
-}
-
 // What is wrong, in colours no scene of ours is drawn in: who or what the
 // finding is about, and what causes it (what is in the way, the second of
 // two HUD boxes on each other).

@@ -2,10 +2,22 @@
 
 #include <imgui.h>
 
+#include <cctype>
 #include <glm/glm.hpp>
+#include <string>
 #include <vector>
 
+#include "frontend/HudDraw.h"
+
 namespace orv::frontend {
+
+// A search box's match: `search` anywhere in `name`, whatever the case.
+inline bool contains(const std::string& name, const char* search) {
+  std::string a = name, b = search;
+  for (auto* s : {&a, &b})
+    for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return a.find(b) != std::string::npos;
+}
 
 // Where the editor's panels stood when last drawn, in window pixels. A press
 // is the panels' or the world's by where it lands: the UI's own hover is a
