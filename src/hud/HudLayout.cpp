@@ -26,13 +26,6 @@ struct Affine {
   }
 };
 
-bool raysAllowed(const engine::SceneObject& object) {
-  for (const engine::SceneObject* o = &object; o; o = o->parent())
-    for (auto* g : o->getComponents<engine::CanvasGroup>())
-      if (g->enabled() && !g->blocksRaycasts) return false;
-  return true;
-}
-
 }  // namespace
 
 HudScreen HudScreen::forWindow(glm::vec2 pixels) {
@@ -112,7 +105,7 @@ void HudLayout::build(const engine::Engine& engine, glm::vec2 canvas) {
         node.rect = own.apply(local);
         node.scale = own.scale;
         node.alpha = engine::CanvasGroup::effectiveAlpha(o);
-        node.rays = raysAllowed(o);
+        node.rays = engine::CanvasGroup::receivesRaycasts(o);
         node.parent = parent;
         node.role = controlRoleOf(o.name());
         if (engine::Button* b = o.getComponent<engine::Button>(); b && b->enabled())

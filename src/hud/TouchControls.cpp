@@ -20,13 +20,6 @@ namespace {
 // The finger of the input script's "touch" verb.
 constexpr int64_t kScriptFinger = -100;
 
-bool raysAllowed(const engine::SceneObject& object) {
-  for (const engine::SceneObject* o = &object; o; o = o->parent())
-    for (auto* g : o->getComponents<engine::CanvasGroup>())
-      if (g->enabled() && !g->blocksRaycasts) return false;
-  return true;
-}
-
 }  // namespace
 
 glm::vec2 TouchControls::stickAxesAt(const engine::UIRect& stick, glm::vec2 point) {
@@ -59,8 +52,8 @@ const TouchControls::Finger* TouchControls::find(int64_t id) const {
 // A control that was hidden or shut off under a held finger stops working.
 bool TouchControls::live(const Finger& f) const {
   engine::SceneObject* c = f.control.get();
-  return c && !c->destroying() && c->activeInHierarchy() && raysAllowed(*c) &&
-         engine::CanvasGroup::allowsInput(*c);
+  return c && !c->destroying() && c->activeInHierarchy() &&
+         engine::CanvasGroup::receivesRaycasts(*c) && engine::CanvasGroup::allowsInput(*c);
 }
 
 void TouchControls::fingerDown(int64_t id, glm::vec2 point) {

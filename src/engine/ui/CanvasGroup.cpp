@@ -17,6 +17,13 @@ bool CanvasGroup::allowsInput(const SceneObject& object) {
   return true;
 }
 
+bool CanvasGroup::receivesRaycasts(const SceneObject& object) {
+  for (const SceneObject* o = &object; o; o = o->parent())
+    for (auto* g : o->getComponents<CanvasGroup>())
+      if (g->enabled() && !g->blocksRaycasts) return false;
+  return true;
+}
+
 float CanvasGroup::effectiveAlpha(const SceneObject& object) {
   float a = 1.0f;
   for (const SceneObject* o = &object; o; o = o->parent())

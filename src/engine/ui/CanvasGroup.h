@@ -18,6 +18,9 @@ class CanvasGroup : public Component {
 
   // False when an enabled group on `object` or an ancestor turns input off.
   static bool allowsInput(const SceneObject& object);
+  // False when an enabled group on `object` or an ancestor lets raycasts
+  // through it (whether or not it is interactable).
+  static bool receivesRaycasts(const SceneObject& object);
   // The product of the alphas of the enabled groups on `object` and above.
   static float effectiveAlpha(const SceneObject& object);
 };
